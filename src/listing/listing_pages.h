@@ -1,0 +1,30 @@
+// Source lines turned into printed listing lines: reading, tab expansion, masking of
+// control codes, wrapping of long lines, line-count headers and banners.
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "shell/run_state.h"
+
+namespace stelvan {
+
+// The next line of input channel 1 to 10 (error 62 when it is at its end).
+std::string read_source_line(Ctx& c, int channel);
+// True when the channel has no character left, or the next one is code 26.
+bool source_at_end(Ctx& c, int channel);
+// Opens the file `path` (used unchanged) for reading as input channel 1 to 10.
+void open_source(Ctx& c, const std::string& path, int channel);
+
+std::string prepare_line(Ctx& c, std::string text);
+std::string expand_tabs(std::string text);
+// Codes 0-31 but tab and line feed become "#"; the form feed only while page format
+// control is on (page_eject_code holds it).
+std::string mask_control_codes(std::string text, std::string_view page_eject_code);
+
+void print_listing_line(Ctx& c);
+void print_text(Ctx& c, std::string_view text, int width);
+int print_wrapped(Ctx& c, std::string_view text, int width);
+void print_banner(Ctx& c, std::string_view title, std::string_view name, int bar_code, int width,
+                  bool top_bar);
+
+}  // namespace stelvan

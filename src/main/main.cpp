@@ -1,0 +1,104 @@
+// The program entry: host options, the platform set up over the host, the run, and
+// the terminal given back on every way out.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+
+#include "main/host_options.h"
+#include "main/main_flow.h"
+#include "platform/codepage.h"
+#include "platform/terminal.h"
+#include "text/text_ops.h"
+
+using namespace stelvan;
+
+namespace {
+
+std::string own_path() {
+  char buf[PATH_MAX];
+  ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return "";
+  return std::string(buf, static_cast<size_t>(n));
+}
+
+// After the terminal is given back, what the last screen showed stays readable.
+void print_last_screen(const Screen& screen) {
+  int last = 0;
+  for (int r = 1; r <= Screen::kRows; ++r)
+    if (strip_trailing(screen.row_text(screen.visible_page(), r), " ").size() > 0) last = r;
+  for (int r = 1; r <= last; ++r) {
+    std::string row = strip_trailing(screen.row_text(screen.visible_page(), r), " ");
+    std::string out;
+    for (char ch : row) out += cp437_to_utf8(static_cast<uint8_t>(ch));
+    std::cout << out << '\n';
+  }
+  std::cout.flush();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  HostOptions options;
+  std::string error;
+  if (!parse_host_options(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
+    std::cerr << error << "\n";
+    return 2;
+  }
+  if (options.help) {
+    std::cout << kHelpText;
+    return 0;
+  }
+  if (options.version) {
+    std::cout << "Stelvan Full Lister 0.67\n";
+    return 0;
+  }
+
+  Platform io;
+  std::error_code ec;
+  std::string start_folder = std::filesystem::current_path(ec).string();
+  io.drives.map('C', "/");
+  for (auto& [letter, folder] : options.drives) {
+    struct stat st{};
+    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+      std::cerr << "stelvan: --drive=" << letter << ":" << folder << ": no such folder\n";
+      return 2;
+    }
+    io.drives.map(letter, std::filesystem::absolute(folder, ec).lexically_normal().string());
+  }
+  // The start folder is the current directory of the drive that holds it.
+  std::string start_dos = io.drives.dos_path_for_host(start_folder);
+  if (start_dos.size() >= 2) {
+    io.drives.set_current_drive(start_dos[0]);
+    io.drives.set_current_directory(start_dos[0], start_dos.substr(2).empty() ? "\\" : start_dos.substr(2));
+  }
+  io.devices.set_start_folder(start_folder);
+  for (auto& [device, target] : options.devices) io.devices.map(device, target);
+  if (options.fixed_clock) io.clock = std::make_unique<FixedClock>(*options.fixed_clock);
+  io.command_tail = options.command_tail;
+  io.program_path = own_path();
+
+  std::unique_ptr<ScreenLog> log;
+  if (!options.screen_log.empty()) {
+    log = std::make_unique<ScreenLog>(options.screen_log);
+    io.screen_log = log.get();
+  }
+  std::unique_ptr<Terminal> terminal;
+  if (::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO)) terminal = Terminal::start();
+  if (terminal) {
+    io.terminal = terminal.get();
+    io.keyboard.set_source(terminal->key_source());
+    io.monochrome = options.mono || terminal->monochrome();
+  } else {
+    io.keyboard.set_source(script_key_source(STDIN_FILENO));
+    io.monochrome = options.mono;
+  }
+
+  int status = run_program(io);
+  if (terminal) terminal->stop();
+  print_last_screen(io.screen);
+  return status;
+}

@@ -1,0 +1,231 @@
+// The main flow: start-up, choice of the source file, setup, and the listing loop.
+#include "main/main_flow.h"
+
+#include <sys/statvfs.h>
+
+#include <ctime>
+
+#include "files/file_finder.h"
+#include "files/path_parts.h"
+#include "listing/includes.h"
+#include "listing/listing_pages.h"
+#include "output/listing_channel.h"
+#include "output/output_setup.h"
+#include "output/page_eject.h"
+#include "shell/error_report.h"
+#include "shell/events.h"
+#include "shell/pause.h"
+#include "shell/startup.h"
+#include "shell/title_screen.h"
+#include "shell/traps.h"
+#include "text/console.h"
+#include "text/line_input.h"
+#include "text/text_ops.h"
+
+namespace stelvan {
+
+std::string command_line_option(Ctx& c, std::string_view key) {
+  std::string rest = strip_leading(c.io.command_tail, " ");
+  while (!rest.empty()) {
+    rest = strip_leading(rest, " ");
+    std::string token = text_before(rest, " ");
+    if (token.compare(0, 3, key) == 0 && token.size() >= key.size()) return strip_leading(token, key);
+    rest = strip_leading(rest, token);
+    rest = strip_leading(rest, " ");
+  }
+  return "";
+}
+
+bool ask_follow_includes(Ctx& c) {
+  for (;;) {
+    cls(c);
+    print_at(c, 12, 1, "do You Want To List All Programs found IN $include Statements ?");
+    locate(c, 14, 4);
+    std::string answer = upper_case(first_chars(input_line(c, "Y/N   'cr' = N "), 1));
+    if (answer == "Y") {
+      cls(c);
+      return true;
+    }
+    if (answer == "N" || answer.empty()) {
+      cls(c);
+      return false;
+    }
+  }
+}
+
+namespace {
+
+std::string pad(std::string s, size_t n) {
+  s.resize(std::max(n, s.size()), ' ');
+  return s;
+}
+
+std::string right(std::string s, size_t n) { return s.size() >= n ? s : std::string(n - s.size(), ' ') + s; }
+
+// The DOS directory of a path: its drive, and its directory made absolute.
+std::string dos_directory_of(Ctx& c, const std::string& path) {
+  PathParts p = split_path(path);
+  char drive = p.drive.empty() ? c.io.drives.current_drive() : upper_char(p.drive[0]);
+  std::string dir = strip_trailing(p.directory, "\\");
+  if (p.directory.empty() || p.directory[0] != '\\') {
+    std::string current = strip_trailing(c.io.drives.current_directory(drive), "\\");
+    dir = current + (dir.empty() ? "" : "\\" + dir);
+  }
+  if (dir.empty()) dir = "\\";
+  return upper_case(std::string(1, drive) + ":" + dir);
+}
+
+}  // namespace
+
+void print_directory_entry(Ctx& c, const std::string& path) {
+  DirEntry e;
+  run_step(c, [&] { check(c.io.drives.entry(path, e)); });
+  std::string dir = dos_directory_of(c, path);
+  std::string name = text_before(e.dos_name, ".");
+  std::string ext = strip_leading(e.dos_name, name);
+  ext = strip_leading(ext, ".");
+  std::time_t t = static_cast<std::time_t>(e.mtime);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  char when[32];
+  int hour12 = tm.tm_hour % 12 == 0 ? 12 : tm.tm_hour % 12;
+  std::snprintf(when, sizeof when, "%02d-%02d-%02d  %2d:%02d%c", tm.tm_mon + 1, tm.tm_mday,
+                tm.tm_year % 100, hour12, tm.tm_min, tm.tm_hour < 12 ? 'a' : 'p');
+  unsigned long long free_bytes = 0;
+  struct statvfs vfs{};
+  auto folder = c.io.drives.host_folder(dir[0]);
+  if (!folder.empty() && ::statvfs(folder.c_str(), &vfs) == 0)
+    free_bytes = static_cast<unsigned long long>(vfs.f_bavail) * vfs.f_frsize;
+  listing_write_line(c, "");
+  listing_write_line(c, std::string(" Volume in drive ") + dir[0] + " has no label");
+  listing_write_line(c, " Directory of  " + dir);
+  listing_write_line(c, "");
+  listing_write_line(c, pad(name, 8) + " " + pad(ext, 3) + right(std::to_string(e.size), 10) +
+                            " " + when);
+  listing_write_line(c, "        1 File(s)" + right(std::to_string(free_bytes), 11) + " bytes free");
+}
+
+[[noreturn]] void main_flow(Ctx& c) {
+  RunState& s = c.st;
+  cls(c);
+  s.monochrome_display = display_check(c);
+  install_pause_keys(c);
+  check_events(c);
+  s.program_title = "Stelvan Full Lister";
+  show_title_screen(c, s.program_title, "0.67", "23 SEPTEMBER 1992");
+  cls(c);
+  install_trap(c, general_error_trap);
+  init_shared_constants(c);
+  s.page_width = 96;
+  for (;;) {
+    s.source_stack[1] = "";
+    s.source_stack[1] = command_line_option(c, "/n=");
+    if (s.source_stack[1].empty()) s.source_stack[1] = file_finder(c);
+    if (!s.source_stack[1].empty()) break;
+    // The finder is asked again until it gives a path; without the option this is
+    // also where a run that has no more scripted keys ends.
+    check_events(c);
+  }
+  const std::string& p = s.source_stack[1];
+  s.source_stem = path_drive(p) + path_directory(p) + path_name(p);
+  s.source_extension = path_extension(p);
+  if (s.source_stem.empty()) {
+    print_line(c, "file blank");
+    wait_seconds(c, 5);
+    throw ProgramEnd{0};
+  }
+  std::string ext = upper_case(s.source_extension);
+  if (ext == ".EXE" || ext == ".COM" || ext == ".ARC") {
+    print_line(c, "wrong file type for this program");
+    throw ProgramEnd{0};
+  }
+  s.start_directory = c.io.drives.current_directory_text();
+  run_step(c, [&] { check(c.io.drives.set_current_drive(s.source_stem[0])); });
+  check_events(c);
+  s.follow_includes = ask_follow_includes(c);
+  std::string location = program_location(c);
+  s.settings_path = strip_trailing(path_drive(location) + path_directory(location), "\\") +
+                    "\\$morwe.nt$";
+  run_output_setup(c, s.settings_path);
+  s.include_level = 1;
+  open_source(c, s.source_stack[1], 1);
+  cls(c);
+  print_line(c, "Printing Title Pages");
+  // Title page
+  page_advance(c, 256);
+  for (int i = 0; i < s.printable_lines / 4; ++i) listing_write_line(c, "");
+  print_banner(c, "LISTING", s.source_stack[1], 240, s.page_width, true);
+  print_directory_entry(c, s.source_stack[1]);
+  // First listing page
+  page_advance(c, 256);
+  print_banner(c, "LISTING", s.source_stack[1], 240, s.page_width, true);
+  cls(c);
+  locate(c, 4, 1);
+  print_line(c, "listing  " + s.source_stack[1]);
+  print_line(c);
+  print_line(c, "TO " + s.printer_device);
+  print_line(c);
+  check_events(c);
+  for (;;) {
+    s.current_line = read_source_line(c, s.include_level);
+    s.current_line = prepare_line(c, std::move(s.current_line));
+    s.lines_read[s.include_level] += 1;
+    check_events_often(c);
+    if (s.follow_includes && try_descend(c, s.current_line)) continue;
+    print_listing_line(c);
+    return_from_includes(c);
+    if (s.include_level == 1 && source_at_end(c, 1)) break;
+  }
+  // End of the listing
+  s.input[1]->close();
+  listing_write_line(c, "");
+  listing_write_line(c, "");
+  page_advance(c, 1);
+  print_banner(c, "END LISTING", s.source_stack[1], 238, s.page_width, true);
+  page_advance(c, 256);
+  listing_flush(c);
+  run_step(c, [&] {
+    int error = s.listing.close();
+    if (error != 0 && s.listing.last_failure()) s.last_device_error = *s.listing.last_failure();
+    check(error);
+  });
+  run_step(c, [&] { check(c.io.drives.set_current_drive(s.start_directory[0])); });
+  cls(c);
+  locate(c, 10, 36);
+  print_line(c, "D O N E");
+  throw ProgramEnd{0};
+}
+
+int run_program(Platform& io) {
+  Ctx c{io, RunState{}};
+  attach_keyboard_hook(c);
+  for (;;) {
+    try {
+      main_flow(c);
+    } catch (const RestartRun&) {
+      close_all_channels(c, true);
+      c.st = RunState{};
+      continue;
+    } catch (const BasicError& e) {
+      // An error outside any retryable step: the trap decides, but it cannot retry.
+      try {
+        handle_error(c, e);
+        fatal_stop(c, e);
+      } catch (const ProgramEnd& end) {
+        close_all_channels(c, end.status == 0);
+        present(c, true);
+        return end.status;
+      } catch (const RestartRun&) {
+        close_all_channels(c, true);
+        c.st = RunState{};
+        continue;
+      }
+    } catch (const ProgramEnd& end) {
+      close_all_channels(c, end.status == 0);
+      present(c, true);
+      return end.status;
+    }
+  }
+}
+
+}  // namespace stelvan

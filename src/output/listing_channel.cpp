@@ -1,0 +1,35 @@
+// Listing channel output with retryable sends.
+#include "output/listing_channel.h"
+
+#include "shell/traps.h"
+
+namespace stelvan {
+
+namespace {
+constexpr size_t kSendAt = 64 * 1024;
+}
+
+void listing_flush(Ctx& c) {
+  run_step(c, [&] {
+    int error = c.st.listing.flush();
+    if (error != 0) {
+      if (c.st.listing.last_failure()) c.st.last_device_error = *c.st.listing.last_failure();
+      raise_error(error);
+    }
+  });
+}
+
+void listing_write(Ctx& c, std::string_view bytes) {
+  if (!c.st.listing.is_open()) raise_error(kIllegalFunctionCall);
+  c.st.listing.put(bytes);
+  if (c.st.listing.buffered() >= kSendAt) listing_flush(c);
+}
+
+void listing_write_line(Ctx& c, std::string_view text) {
+  if (!c.st.listing.is_open()) raise_error(kIllegalFunctionCall);
+  c.st.listing.put(text);
+  c.st.listing.put("\r\n");
+  if (c.st.listing.buffered() >= kSendAt) listing_flush(c);
+}
+
+}  // namespace stelvan

@@ -1,0 +1,16 @@
+// Writing on the listing channel: bytes are buffered, and a failed send is a step
+// that the active trap may perform again, which sends exactly the unsent bytes.
+#pragma once
+#include <string_view>
+
+#include "shell/run_state.h"
+
+namespace stelvan {
+
+void listing_write(Ctx& c, std::string_view bytes);
+// The text followed by a line end (13, 10).
+void listing_write_line(Ctx& c, std::string_view text);
+// Sends everything buffered, under the active trap.
+void listing_flush(Ctx& c);
+
+}  // namespace stelvan

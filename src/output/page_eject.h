@@ -1,0 +1,11 @@
+// Counting the lines of the current printed page and ejecting full pages.
+#pragma once
+#include "shell/run_state.h"
+
+namespace stelvan {
+
+// Adds count lines to the page; ejects it (form feed and line end) when it is full.
+// Returns the lines left on the page. 256 forces a new page.
+int page_advance(Ctx& c, int count);
+
+}  // namespace stelvan

@@ -1,0 +1,108 @@
+// Character devices by name (lpt1: .. lpt3:, com1: .. com4:, scrn:) and plain files,
+// as output channels with buffering and exact resending of what did not go out.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace stelvan {
+
+class Drives;
+class Screen;
+
+// The operating system's report of a failing device, for the error report.
+struct DeviceFailure {
+  std::string name;   // "LPT1    " (eight characters) for a character device, "C:" for a disk
+  uint16_t code = 0;  // low byte device error code, high byte device attribute bits
+};
+
+// Where the bytes of an output channel go.
+class Sink {
+ public:
+  virtual ~Sink() = default;
+  // Writes up to n bytes; returns how many went out. On a failure sets error to the
+  // error number (24 no answer, 27 out of paper, 57 input/output error, 61 disk full).
+  virtual size_t write(const char* data, size_t n, int& error) = 0;
+  // 0 or an error number.
+  virtual int close() { return 0; }
+  // True for the screen device, which refuses a line width.
+  virtual bool is_screen() const { return false; }
+};
+
+// A capturing printer for tests: keeps the bytes, and fails once at each planned offset.
+class CaptureSink : public Sink {
+ public:
+  struct Failure {
+    size_t offset;  // bytes accepted in all before the failure
+    int error;
+  };
+  CaptureSink(std::shared_ptr<std::string> bytes, std::vector<Failure> plan = {})
+      : bytes_(std::move(bytes)), plan_(std::move(plan)) {}
+  size_t write(const char* data, size_t n, int& error) override;
+
+ private:
+  std::shared_ptr<std::string> bytes_;
+  std::vector<Failure> plan_;
+};
+
+class Devices {
+ public:
+  // Maps a device ("lpt1", "com2", any case, colon optional) to a target: a host file,
+  // a host character device, or "|command words" run without a shell.
+  // Returns false when the device name is not one of the known devices.
+  bool map(std::string_view device, const std::string& target);
+  // Tests: the device's output goes to a sink made by the factory.
+  void map_sink(std::string_view device, std::function<std::unique_ptr<Sink>()> factory);
+  // The folder in which unmapped printers become LPTN.PRN files.
+  void set_start_folder(const std::string& folder) { start_folder_ = folder; }
+
+  // The canonical device name ("LPT1", "COM2", "SCRN") when name is a device, else "".
+  static std::string device_of(std::string_view name);
+
+  struct Opened {
+    int error = 0;
+    std::unique_ptr<Sink> sink;
+    std::optional<DeviceFailure> failure;
+  };
+  // Opens a device or a file (created or emptied) for output.
+  Opened open(std::string_view name, const Drives& drives, Screen& screen) const;
+
+ private:
+  std::map<std::string, std::string> targets_;
+  std::map<std::string, std::function<std::unique_ptr<Sink>()>> factories_;
+  std::string start_folder_ = ".";
+};
+
+// An output channel (the listing channel, the settings file).
+class OutputChannel {
+ public:
+  bool is_open() const { return sink_ != nullptr; }
+  void attach(std::unique_ptr<Sink> sink, std::string device);
+  // 0, or 5 when the device (the screen) refuses a line width.
+  int set_width(int width);
+  // Buffers bytes; never fails.
+  void put(std::string_view bytes) { buffer_.append(bytes); }
+  size_t buffered() const { return buffer_.size() - sent_; }
+  // Sends what is buffered. On a failure the bytes that did not go out stay buffered,
+  // so that the next flush sends exactly those.
+  int flush();
+  // Flushes and closes; returns the first error.
+  int close();
+  // Closes without sending what is buffered (restart, fatal stop).
+  void discard();
+  const std::optional<DeviceFailure>& last_failure() const { return failure_; }
+  const std::string& device() const { return device_; }
+
+ private:
+  std::unique_ptr<Sink> sink_;
+  std::string device_;
+  std::string buffer_;
+  size_t sent_ = 0;
+  std::optional<DeviceFailure> failure_;
+};
+
+}  // namespace stelvan

@@ -1,0 +1,70 @@
+// DOS drives over host folders: drive letters, a current directory per drive,
+// resolution of DOS paths to host paths, and the directory search with DOS masks.
+// Failures are returned as the program's error numbers (0: none).
+#pragma once
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace stelvan {
+
+struct DirEntry {
+  std::string dos_name;   // as shown to the user: upper-case 8.3 name, or its NAME~N.EXT alias
+  std::string host_name;  // the entry's name in the host folder
+  bool directory = false;
+  uint64_t size = 0;
+  int64_t mtime = 0;  // seconds since the epoch
+};
+
+class Drives {
+ public:
+  // Maps a drive letter (either case) to a host folder.
+  void map(char letter, const std::string& host_folder);
+  bool is_mapped(char letter) const;
+  std::string host_folder(char letter) const;
+
+  char current_drive() const { return current_; }  // upper case
+  // 0, or 5 (illegal function call) when the letter names no mapped drive.
+  int set_current_drive(char letter);
+  // The current directory of a drive in DOS form: "\" or "\SUB\DIR".
+  std::string current_directory(char letter) const;
+  // 0, or 76 when the directory does not exist.
+  int set_current_directory(char letter, std::string_view dos_dir);
+  // Drive letter, ":", and the current directory of the current drive, e.g. C:\WORK.
+  std::string current_directory_text() const;
+
+  struct Resolved {
+    int error = 0;
+    std::string host_path;
+  };
+  // An existing file or folder. Errors: 64 bad name (empty, wildcards), 71 drive not
+  // mapped, 76 a folder on the way missing, 53 the last name missing.
+  Resolved resolve_existing(std::string_view dos_path) const;
+  // A file to be created or emptied: its folder must exist; an existing entry matched
+  // case-insensitively (or by its alias) is reused.
+  Resolved resolve_new(std::string_view dos_path) const;
+
+  // Directory search for a search path with an optional mask ("C:\SUB\*.BAS"; a path
+  // ending in ":" or "\" means *.*). Ordinary files and folders only, hidden ones left
+  // out; "." and ".." first in a subfolder, then the rest by name. Errors: 71 drive
+  // not mapped or unreadable, 76 folder missing, 53 nothing matches.
+  int search(std::string_view search_path, std::vector<DirEntry>& out) const;
+  // The directory entry of one existing file (for the title page's directory line).
+  int entry(std::string_view dos_path, DirEntry& out) const;
+
+  // The DOS form of a host path under the mapped drives (the deepest mapping wins),
+  // e.g. /usr/local/bin/stelvan -> C:\USR\LOCAL\BIN\STELVAN; "" when none maps it.
+  std::string dos_path_for_host(const std::string& host_path) const;
+
+ private:
+  std::map<char, std::string> folders_;
+  std::map<char, std::string> current_dirs_;
+  char current_ = 'C';
+};
+
+// DOS 8.3 mask matching (upper-case names; "*" and "?" with DOS rules).
+bool dos_mask_matches(std::string_view mask, std::string_view name);
+
+}  // namespace stelvan

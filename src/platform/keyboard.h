@@ -1,0 +1,96 @@
+// Key presses with character code, scan code and shift/lock state, a type-ahead
+// buffer, and the hook through which the pause-key traps take presses away.
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace stelvan {
+
+// Shift-state bits of a key press (as the keyboard reports them when the key goes down).
+enum ShiftBits : uint8_t {
+  kShift = 1,
+  kCtrl = 2,
+  kAlt = 4,
+  kNumLock = 8,
+  kCapsLock = 16,
+};
+
+// Scan codes the program looks at.
+enum ScanCode : uint8_t {
+  kScanEscape = 1,
+  kScanEnter = 28,
+  kScanScrollLock = 70,
+  kScanUp = 72,
+  kScanLeft = 75,
+  kScanRight = 77,
+  kScanEnd = 79,
+  kScanDown = 80,
+  kScanInsert = 82,
+};
+
+struct KeyPress {
+  uint8_t ch = 0;     // character code; 0 for an extended key (cursor, function keys)
+  uint8_t scan = 0;   // keyboard scan code
+  uint8_t shift = 0;  // ShiftBits
+  bool ctrl_break = false;    // Ctrl+Break (Ctrl+C on the host)
+  bool end_of_input = false;  // scripted input has run out: treated like Ctrl+Break
+  bool lock_key = false;      // a lock key (Scroll Lock) that delivers no character
+};
+
+// Where key presses come from: a terminal, scripted bytes, or a test's list.
+class KeySource {
+ public:
+  virtual ~KeySource() = default;
+  // True when presses arrive by themselves (a person at a terminal), so that waiting
+  // keys can be looked for and discarded; false for scripts, which are read only when
+  // the program waits for a key.
+  virtual bool interactive() const = 0;
+  // The next press; nullopt when none arrives within timeout_ms (-1: wait for one).
+  virtual std::optional<KeyPress> read(int timeout_ms) = 0;
+};
+
+class Keyboard {
+ public:
+  explicit Keyboard(std::unique_ptr<KeySource> source) : source_(std::move(source)) {}
+
+  // Sees every press before the type-ahead buffer; returning true takes it away.
+  std::function<bool(const KeyPress&)> hook;
+
+  // Interactive sources: moves presses that have arrived through the hook into the buffer.
+  void pump();
+  bool key_waiting();
+  // Takes the next press from the buffer, without waiting.
+  std::optional<KeyPress> take();
+  // Waits at most timeout_ms (-1: for ever) for a press that passes the hook.
+  std::optional<KeyPress> wait(int timeout_ms);
+  // Discards the presses typed ahead.
+  void flush();
+  // Puts a press into the buffer as if typed ahead (after the hook).
+  void type_ahead(const KeyPress& key);
+  bool interactive() const { return source_->interactive(); }
+  void set_source(std::unique_ptr<KeySource> source) { source_ = std::move(source); }
+
+ private:
+  bool pass(const KeyPress& key);
+  std::unique_ptr<KeySource> source_;
+  std::deque<KeyPress> buffer_;
+};
+
+// A source that hands out a fixed list of presses, then end of input.
+class ListKeySource : public KeySource {
+ public:
+  explicit ListKeySource(std::deque<KeyPress> keys, bool interactive = false)
+      : keys_(std::move(keys)), interactive_(interactive) {}
+  bool interactive() const override { return interactive_; }
+  std::optional<KeyPress> read(int timeout_ms) override;
+  void push(const KeyPress& key) { keys_.push_back(key); }
+
+ private:
+  std::deque<KeyPress> keys_;
+  bool interactive_;
+};
+
+}  // namespace stelvan

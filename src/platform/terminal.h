@@ -1,0 +1,58 @@
+// The real terminal: shows the visible screen page with ncursesw, reads keys from the
+// terminal (kitty keyboard protocol where offered), and restores the terminal on every
+// way out. Reading scripted keys from standard input when it is not a terminal.
+#pragma once
+#include <memory>
+#include <string>
+
+#include "platform/keyboard.h"
+#include "platform/screen.h"
+
+namespace stelvan {
+
+class Terminal {
+ public:
+  // Takes over the terminal (standard input and output must be terminals); nullptr
+  // when that is not possible.
+  static std::unique_ptr<Terminal> start();
+  ~Terminal();
+  // Draws the visible page (only what changed since the last draw); a window smaller
+  // than 80 x 25 shows a notice instead; a resize redraws.
+  void render(const Screen& screen);
+  // Key presses from the terminal.
+  std::unique_ptr<KeySource> key_source();
+  // True when the terminal shows fewer than 8 colours.
+  bool monochrome() const;
+  // Gives the terminal back as it was; safe to call more than once, and from the
+  // crash and signal handlers.
+  void stop();
+
+ private:
+  Terminal() = default;
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// Restores the terminal if one is taken over; used by signal and crash handlers and
+// every way out of the program.
+void restore_terminal();
+
+// Key presses decoded from the bytes of a file descriptor that is not a terminal
+// (scripted runs): a key is read only when the program waits for one; the end of the
+// data delivers end_of_input.
+std::unique_ptr<KeySource> script_key_source(int fd);
+
+// Appends the visible page to a log as 25 rows of UTF-8 text after a marker line
+// "@@ screen row=R col=C visible=V active=A".
+class ScreenLog {
+ public:
+  explicit ScreenLog(std::string path) : path_(std::move(path)) {}
+  // false when the log cannot be written.
+  bool append(const Screen& screen);
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+}  // namespace stelvan

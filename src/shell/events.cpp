@@ -1,0 +1,89 @@
+// Event checks, timed waits and key waits.
+#include "shell/events.h"
+
+#include <unistd.h>
+
+#include "platform/terminal.h"
+#include "shell/pause.h"
+
+namespace stelvan {
+
+namespace {
+constexpr int kTickMs = 50;
+}  // namespace
+
+void attach_keyboard_hook(Ctx& c) {
+  c.io.keyboard.hook = [&c](const KeyPress& k) {
+    if (k.ctrl_break || k.end_of_input) {
+      c.st.break_pending = true;
+      return true;
+    }
+    return pause_key_taken(c, k);
+  };
+}
+
+void check_break(Ctx& c) {
+  if (!c.st.break_pending) return;
+  c.io.keyboard.flush();
+  throw ProgramEnd{0};
+}
+
+void present(Ctx& c, bool log) {
+  if (c.io.terminal) c.io.terminal->render(c.io.screen);
+  if (log && c.io.screen_log) c.io.screen_log->append(c.io.screen);
+}
+
+void check_events(Ctx& c) {
+  c.io.keyboard.pump();
+  check_break(c);
+  if (c.st.pause_pending) pause_handler(c);
+  present(c, false);
+}
+
+void check_events_often(Ctx& c) {
+  if ((++c.st.event_counter & 255) == 0) {
+    check_events(c);
+    return;
+  }
+  if (c.st.pause_pending || c.st.break_pending) check_events(c);
+}
+
+void wait_seconds(Ctx& c, int seconds) {
+  present(c, true);
+  Clock& clock = *c.io.clock;
+  int64_t end = clock.monotonic_ms() + int64_t{seconds} * 1000;
+  for (;;) {
+    check_events(c);
+    int64_t left = end - clock.monotonic_ms();
+    if (left <= 0) break;
+    clock.sleep_ms(static_cast<int>(left < kTickMs ? left : kTickMs));
+  }
+}
+
+KeyPress wait_key(Ctx& c) {
+  check_events(c);
+  present(c, true);
+  for (;;) {
+    auto key = c.io.keyboard.wait(c.io.keyboard.interactive() ? kTickMs : -1);
+    check_break(c);
+    if (key) {
+      if (c.st.pause_pending) {
+        pause_handler(c);
+        present(c, false);
+      }
+      return *key;
+    }
+    present(c, false);
+  }
+}
+
+void flush_keyboard(Ctx& c) { c.io.keyboard.flush(); }
+
+void ring_bell(Ctx& c) {
+  if (c.io.terminal) {
+    ssize_t ignored = ::write(STDOUT_FILENO, "\a", 1);
+    (void)ignored;
+  }
+}
+
+}  // namespace stelvan

@@ -1,0 +1,32 @@
+// The event check between the program's steps (pause requests, Ctrl+Break, drawing
+// the screen), timed waits, and waits for one key.
+#pragma once
+#include "shell/run_state.h"
+
+namespace stelvan {
+
+// Sees every key press first: Ctrl+Break and the end of scripted input mark a break;
+// the pause-key traps take their keys away. Installed once per Ctx.
+void attach_keyboard_hook(Ctx& c);
+
+// Between two steps: serves a pending pause request and a pending Ctrl+Break, and
+// keeps the terminal up to date.
+void check_events(Ctx& c);
+// The same, cheap enough for every listed line: looks at the keyboard and the
+// terminal only every few hundred calls.
+void check_events_often(Ctx& c);
+// Ends the program (normally) when Ctrl+Break has been pressed.
+void check_break(Ctx& c);
+
+// Waits n seconds; the event check runs on every tick.
+void wait_seconds(Ctx& c, int seconds);
+// Waits for one key press (not echoed); a pause requested meanwhile is served when
+// the wait ends, before the key is returned.
+KeyPress wait_key(Ctx& c);
+// Discards the keys typed ahead.
+void flush_keyboard(Ctx& c);
+// Draws the visible page on the terminal; with log, also appends it to the screen log.
+void present(Ctx& c, bool log);
+void ring_bell(Ctx& c);
+
+}  // namespace stelvan

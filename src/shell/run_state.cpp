@@ -1,0 +1,18 @@
+// Closing every channel of a run (end of program, restart).
+#include "shell/run_state.h"
+
+namespace stelvan {
+
+void close_all_channels(Ctx& c, bool flush_listing) {
+  for (auto& in : c.st.input) {
+    if (in) in->close();
+  }
+  if (c.st.listing.is_open()) {
+    if (flush_listing)
+      c.st.listing.close();
+    else
+      c.st.listing.discard();
+  }
+}
+
+}  // namespace stelvan

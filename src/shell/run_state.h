@@ -1,0 +1,98 @@
+// The program-wide values of one run, and the platform services they work on.
+// A restart is a fresh RunState; the platform (screen, keyboard, drives) stays.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/clock.h"
+#include "platform/devices.h"
+#include "platform/drives.h"
+#include "platform/keyboard.h"
+#include "platform/screen.h"
+#include "platform/source_file.h"
+#include "shell/errors.h"
+
+namespace stelvan {
+
+class Terminal;
+class ScreenLog;
+
+// The host machine as the program sees it.
+struct Platform {
+  Screen screen;
+  Keyboard keyboard{std::make_unique<ListKeySource>(std::deque<KeyPress>{})};
+  std::unique_ptr<Clock> clock = std::make_unique<HostClock>();
+  Drives drives;
+  Devices devices;
+  Terminal* terminal = nullptr;     // the real terminal, when there is one
+  ScreenLog* screen_log = nullptr;  // --screen-log
+  std::string command_tail;         // the command line after the program's name
+  std::string program_path;         // the running program's host path
+  bool monochrome = false;          // a single-page display (--mono, few colours)
+};
+
+struct Ctx;
+// An error trap: entered with the error while it is the active trap. Returning means
+// "perform the failed operation again"; a trap that continues elsewhere throws.
+using ErrorTrap = void (*)(Ctx&, const BasicError&);
+
+enum class TrapState { off, on, handling };
+
+struct RunState {
+  // Program shell
+  int monochrome_display = 0;
+  std::string program_title;
+  std::array<std::string, 32> control_char{};
+  std::string printer_test_code;
+  int page_margin = 0;
+  // Output setup
+  std::string printer_device;
+  int page_width = 0;
+  int page_length = 0;
+  int lines_per_inch = 0;
+  int alternate_lpi = 0;
+  std::string page_eject_code;
+  int page_line_count = 0;
+  int printable_lines = 0;
+  std::string settings_path;
+  std::string format_tag;
+  // Error context
+  ErrorTrap active_trap = nullptr;
+  bool in_trap = false;
+  float trapped_error = 0;
+  float control_code = 0;
+  int32_t checkpoint_number = 0;
+  int32_t error_location = 0;
+  DeviceFailure last_device_error;
+  // Pause keys: traps 15 (Scroll Lock) and 16 (Escape)
+  TrapState scroll_lock_trap = TrapState::off;
+  TrapState escape_trap = TrapState::off;
+  bool pause_pending = false;
+  bool break_pending = false;
+  uint32_t event_counter = 0;
+  // Listing engine
+  std::array<std::string, 11> source_stack{};
+  std::array<int32_t, 11> lines_read{};
+  int include_level = 0;
+  bool follow_includes = false;
+  std::string source_stem;
+  std::string source_extension;
+  std::string start_directory;
+  std::string current_line;
+  int lines_left_seen = 0;
+  // Channels: input channels 1 to 10 and the listing channel (256).
+  std::array<std::unique_ptr<SourceFile>, 11> input{};
+  OutputChannel listing;
+};
+
+struct Ctx {
+  Platform& io;
+  RunState st;
+};
+
+// Closes every open channel; flush_listing sends what is still buffered (errors ignored).
+void close_all_channels(Ctx& c, bool flush_listing);
+
+}  // namespace stelvan

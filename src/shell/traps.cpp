@@ -1,0 +1,38 @@
+// Dispatch of errors to the active trap, and the final stop.
+#include "shell/traps.h"
+
+#include "text/console.h"
+#include "text/text_ops.h"
+
+namespace stelvan {
+
+namespace {
+// Marks the trap as running for as long as it runs, also when it leaves by a throw.
+struct TrapRunning {
+  Ctx& c;
+  explicit TrapRunning(Ctx& ctx) : c(ctx) { c.st.in_trap = true; }
+  ~TrapRunning() { c.st.in_trap = false; }
+};
+}  // namespace
+
+void handle_error(Ctx& c, const BasicError& e) {
+  c.st.error_location = e.location;
+  if (c.st.in_trap || c.st.active_trap == nullptr) fatal_stop(c, e);
+  TrapRunning running(c);
+  try {
+    c.st.active_trap(c, e);
+  } catch (const BasicError& inner) {
+    fatal_stop(c, inner);
+  }
+}
+
+void fatal_stop(Ctx& c, const BasicError& e) {
+  c.st.active_trap = nullptr;
+  std::string line = "Error" + str_text(e.number);
+  if (e.location != 0) line += " at pgm-ctr:" + str_text(e.location);
+  raw_print_line(c, "");
+  raw_print_line(c, line);
+  throw ProgramEnd{1};
+}
+
+}  // namespace stelvan

@@ -1,0 +1,66 @@
+// Typed-line and single-key input with echo on the active page.
+#include "text/line_input.h"
+
+#include <utility>
+#include <vector>
+
+#include "shell/events.h"
+#include "text/console.h"
+
+namespace stelvan {
+
+std::string key_text(const KeyPress& key) {
+  if (key.ch == 0) return std::string{'\0', static_cast<char>(key.scan)};
+  return std::string(1, static_cast<char>(key.ch));
+}
+
+int key_number(const KeyPress& key) {
+  return key.ch >= '0' && key.ch <= '9' ? key.ch - '0' : 0;
+}
+
+std::string first_item(std::string_view line) {
+  size_t p = 0;
+  while (p < line.size() && (line[p] == ' ' || line[p] == '\t')) ++p;
+  line.remove_prefix(p);
+  if (!line.empty() && line[0] == '"') {
+    line.remove_prefix(1);
+    return std::string(line.substr(0, line.find('"')));
+  }
+  std::string item(line.substr(0, line.find(',')));
+  while (!item.empty() && (item.back() == ' ' || item.back() == '\t')) item.pop_back();
+  return item;
+}
+
+std::string input_line(Ctx& c, std::string_view prompt, bool question_mark) {
+  print(c, prompt);
+  if (question_mark) print(c, "? ");
+  std::string line;
+  std::vector<std::pair<int, int>> places;  // screen position of each typed character
+  Screen& s = c.io.screen;
+  auto erase_last = [&] {
+    auto [row, col] = places.back();
+    places.pop_back();
+    line.pop_back();
+    s.locate(row, col);
+    s.write(" ");
+    s.locate(row, col);
+  };
+  for (;;) {
+    KeyPress k = wait_key(c);
+    if (k.ch == 13) break;
+    if (k.ch == 8 || (k.ch == 0 && k.scan == kScanLeft)) {
+      if (!line.empty()) erase_last();
+    } else if (k.ch == 27) {
+      while (!line.empty()) erase_last();
+    } else if (k.ch != 0 && (k.ch >= 32 || k.ch == 9) && line.size() < 255) {
+      char ch = static_cast<char>(k.ch);
+      line += ch;
+      print(c, std::string_view(ch == '\t' ? " " : &ch, 1));
+      places.emplace_back(s.cursor_row(), s.wrap_pending() ? Screen::kCols : s.cursor_col() - 1);
+    }
+  }
+  c.io.screen.line_end();
+  return first_item(line);
+}
+
+}  // namespace stelvan

@@ -1,0 +1,24 @@
+// Keyboard input of the screens: typed lines answered with Enter, and single keys.
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "platform/keyboard.h"
+#include "shell/run_state.h"
+
+namespace stelvan {
+
+// The key as the program's key text: one character, or code 0 and the scan code for
+// cursor and function keys.
+std::string key_text(const KeyPress& key);
+// The value of the number a key's character spells: a digit gives its digit, any other key 0.
+int key_number(const KeyPress& key);
+// The first item of a typed line: leading blanks and tabs skipped; a double quote runs
+// to the next double quote; otherwise up to the first comma (trailing blanks dropped).
+std::string first_item(std::string_view line);
+// Writes the prompt (and "? " unless question_mark is false) at the cursor, reads a line
+// of at most 255 characters ended by Enter, moves to the next line and returns its
+// first item. Backspace and Left delete the last character; Escape erases the line.
+std::string input_line(Ctx& c, std::string_view prompt, bool question_mark = true);
+
+}  // namespace stelvan
