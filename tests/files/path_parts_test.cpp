@@ -1,0 +1,45 @@
+// Splitting paths into drive, directory, name and extension.
+#include "files/path_parts.h"
+
+#include <gtest/gtest.h>
+
+namespace stelvan {
+namespace {
+
+TEST(PathParts, TypicalPaths) {
+  struct Case {
+    const char* path;
+    const char* drive;
+    const char* directory;
+    const char* name;
+    const char* extension;
+  } cases[] = {
+      {"C:\\DIR\\FILE.BAS", "C:", "\\DIR\\", "FILE", ".BAS"},
+      {"A:\\SUB.DIR\\PROG.BAS", "A:", "\\SUB.DIR\\", "PROG", ".BAS"},
+      {"C:\\DIR\\PROG.B.BAS", "C:", "\\DIR\\", "PROG", ".B.BAS"},
+      {"C:\\DIR\\FILE", "C:", "\\DIR\\", "FILE", ""},
+      {"C:FILE.BAS", "C:", "", "FILE", ".BAS"},
+      {"\\DIR\\FILE.BAS", "", "\\DIR\\", "FILE", ".BAS"},
+      {"FILE.BAS", "", "", "FILE", ".BAS"},
+      {"CD:\\X.BAS", "CD:", "\\", "X", ".BAS"},
+      {"C:\\", "C:", "\\", "", ""},
+      {"C:", "C:", "", "", ""},
+      {".BAS", "", "", "", ".BAS"},
+  };
+  for (const auto& c : cases) {
+    PathParts p = split_path(c.path);
+    EXPECT_EQ(p.drive, c.drive) << c.path;
+    EXPECT_EQ(p.directory, c.directory) << c.path;
+    EXPECT_EQ(p.name, c.name) << c.path;
+    EXPECT_EQ(p.extension, c.extension) << c.path;
+    // The single-part functions agree with one split, whatever was split before.
+    split_path("Z:\\OTHER\\THING.TXT");
+    EXPECT_EQ(path_drive(c.path), c.drive);
+    EXPECT_EQ(path_name(c.path), c.name);
+    EXPECT_EQ(path_directory(c.path), c.directory);
+    EXPECT_EQ(path_extension(c.path), c.extension);
+  }
+}
+
+}  // namespace
+}  // namespace stelvan

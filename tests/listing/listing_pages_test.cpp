@@ -1,0 +1,257 @@
+// Listing lines byte for byte: tabs, masking, wrapping, page ejects, headers, banners.
+#include "listing/listing_pages.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <filesystem>
+
+#include "output/listing_channel.h"
+#include "output/output_setup.h"
+#include "output/page_eject.h"
+#include "shell/error_report.h"
+#include "shell/startup.h"
+#include "shell/traps.h"
+#include "support/machine.h"
+
+namespace stelvan {
+namespace {
+
+const std::string kStamp = "09-23-1992 10:15:30";
+const std::string kEject = "\f\r\n";
+
+std::string bar(int code, int width = 96) {
+  return std::string(static_cast<size_t>(width), static_cast<char>(code)) + "\r\n";
+}
+
+std::string piece(const std::string& text, int width = 96) {
+  std::string p = text;
+  p.resize(static_cast<size_t>(width - 1), ' ');
+  return p + "|\r\n";
+}
+
+class ListingPages : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    init_shared_constants(c);
+    install_trap(c, general_error_trap);
+    c.st.page_width = 96;
+    c.st.printable_lines = 60;
+    c.st.include_level = 1;
+    c.st.source_stack[1] = "C:\\PROG.BAS";
+    ASSERT_EQ(open_listing_channel(c, "lpt1:"), 0);
+  }
+  std::string printed() {
+    listing_flush(c);
+    return *m.printer;
+  }
+  void list_line(const std::string& line) {
+    c.st.current_line = prepare_line(c, line);
+    c.st.lines_read[c.st.include_level] += 1;
+    print_listing_line(c);
+  }
+  test::TestMachine m;
+  Ctx c{m.io, RunState{}};
+};
+
+TEST_F(ListingPages, BannersWithAndWithoutTopBar) {
+  print_banner(c, "LISTING", "C:\\PROG.BAS", 240, 96, true);
+  EXPECT_EQ(c.st.page_line_count, 4);
+  print_banner(c, " Line Count  57 ", "C:\\PROG.BAS", 197, 96, false);
+  EXPECT_EQ(c.st.page_line_count, 7);
+  EXPECT_EQ(printed(), bar(240) + "LISTING [ C:\\PROG.BAS ] " + kStamp + "\r\n" + bar(240) + "\r\n" +
+                           " Line Count  57  [ C:\\PROG.BAS ] " + kStamp + "\r\n" + bar(197) +
+                           "\r\n");
+}
+
+TEST_F(ListingPages, BannerNameIsCutFromTheLeftToFillTheWidth) {
+  std::string name = "C:\\" + std::string(70, 'D') + "\\PROG.BAS";
+  print_banner(c, "LISTING", name, 240, 96, true);
+  std::string out = printed();
+  std::string text_line = out.substr(98, out.find("\r\n", 98) - 98);
+  EXPECT_EQ(text_line.size(), 96u);
+  EXPECT_EQ(text_line, "LISTING [ " + name.substr(name.size() - 64) + " ] " + kStamp);
+}
+
+TEST_F(ListingPages, BannerWiderThanThePageIsIllegalFunctionCall) {
+  try {
+    print_banner(c, "LISTING", "X", 240, 31, true);
+    FAIL();
+  } catch (const BasicError& e) {
+    EXPECT_EQ(e.number, 5);
+  }
+}
+
+TEST_F(ListingPages, TabsExpandToColumnsOfEightPlusOne) {
+  struct Case {
+    std::string in, out;
+  } cases[] = {
+      {"A\tB", "A       B"},
+      {"1234567\tX", "1234567 X"},
+      {"\t\tX", std::string(16, ' ') + "X"},
+      {"12345678\tX", "12345678        X"},
+      {"no tabs", "no tabs"},
+      {"\t", std::string(8, ' ')},
+  };
+  for (const auto& t : cases) EXPECT_EQ(expand_tabs(t.in), t.out) << t.in;
+}
+
+TEST_F(ListingPages, ControlCodesAreMaskedButTabLineFeedAndHighBytesPass) {
+  std::string in = std::string("a\x00\x07\x1b\x1f\nb", 7) + "\xB3\xC5\xFF";
+  EXPECT_EQ(mask_control_codes(in, "\f"), "a####\nb\xB3\xC5\xFF");
+  EXPECT_EQ(mask_control_codes("x\fy", "\f"), "x#y");
+  EXPECT_EQ(mask_control_codes("x\fy", ""), "x\fy");
+}
+
+TEST_F(ListingPages, FormFeedOfABatchFileIsMadeVisible) {
+  struct Case {
+    const char* extension;
+    const char* eject;
+    std::string out;
+  } cases[] = {
+      {".BAT", "\f", "ECHO >>> FormFeed <<< X"},
+      {".bat", "\f", "ECHO >>> FormFeed <<< X"},
+      {".BAS", "\f", "ECHO#X"},
+      {".BAT", "", "ECHO\fX"},
+      {".BAS", "", "ECHO\fX"},
+  };
+  for (const auto& t : cases) {
+    c.st.source_extension = t.extension;
+    c.st.page_eject_code = t.eject;
+    EXPECT_EQ(prepare_line(c, "ECHO\fX"), t.out) << t.extension << " " << (*t.eject ? "on" : "off");
+  }
+}
+
+TEST_F(ListingPages, ALineOfExactlyThePageWidthIsNotWrapped) {
+  c.st.lines_left_seen = 50;
+  std::string exact(96, 'x');
+  list_line(exact);
+  list_line(exact + "y");
+  EXPECT_EQ(printed(), exact + "\r\n" + piece(std::string(80, 'x')) + piece(std::string(16, 'x') + "y"));
+}
+
+TEST_F(ListingPages, TheFirstWrappedLineStartsANewPage) {
+  list_line(std::string(97, 'x'));
+  EXPECT_EQ(printed(), kEject + piece(std::string(80, 'x')) + piece(std::string(17, 'x')));
+  // 2 pieces: 3 lines counted by print_text and 1 by print_listing_line.
+  EXPECT_EQ(c.st.page_line_count, 4);
+}
+
+TEST_F(ListingPages, AShortWordIsCarriedIntoThePiece) {
+  c.st.lines_left_seen = 50;
+  // 80 characters, then the word "carried" and a blank that begins the next piece.
+  std::string head = std::string(79, 'a') + " ";
+  std::string line = head + "carried" + " rest of the line that is long enough to wrap";
+  list_line(line);
+  EXPECT_EQ(printed(), piece(head + "carried") +
+                           piece(" rest of the line that is long enough to wrap"));
+}
+
+TEST_F(ListingPages, AWordOfFifteenOrMoreIsNotCarried) {
+  c.st.lines_left_seen = 50;
+  std::string head(80, 'a');
+  std::string line = head + std::string(20, 'W') + " end";
+  list_line(line);
+  EXPECT_EQ(printed(), piece(head) + piece(std::string(20, 'W') + " end"));
+}
+
+TEST_F(ListingPages, ARunOfMinusSignsIsPrintedCompletely) {
+  c.st.lines_left_seen = 50;
+  list_line(std::string(200, '-'));
+  EXPECT_EQ(printed(), piece(std::string(80, '-')) + piece(std::string(80, '-')) +
+                           piece(std::string(40, '-')));
+}
+
+TEST_F(ListingPages, AHundredFiftyCharacterLine) {
+  c.st.lines_left_seen = 50;
+  std::string first = std::string(76, 'p') + " abc";  // 80 characters
+  std::string line = first + "defgh" + ";" + std::string(64, 'q');
+  ASSERT_EQ(line.size(), 150u);
+  list_line(line);
+  EXPECT_EQ(printed(), piece(first + "defgh") + piece(";" + std::string(64, 'q')));
+}
+
+TEST_F(ListingPages, AFullPageIsEjectedAndTheNextBeginsWithALineCountHeader) {
+  c.st.printable_lines = 5;
+  c.st.lines_left_seen = 50;
+  for (int i = 1; i <= 6; ++i) list_line("L" + std::to_string(i));
+  EXPECT_EQ(printed(), "L1\r\nL2\r\nL3\r\nL4\r\nL5\r\n" + kEject + " Line Count  5  [ C:\\PROG.BAS ] " +
+                           kStamp + "\r\n" + bar(197) + "\r\n" + "L6\r\n");
+  EXPECT_EQ(c.st.page_line_count, 4);
+}
+
+TEST_F(ListingPages, WithPageFormatControlOffNothingIsEjected) {
+  c.st.page_eject_code = "";
+  c.st.printable_lines = 5;
+  for (int i = 1; i <= 7; ++i) list_line("L" + std::to_string(i));
+  list_line(std::string(97, 'z'));
+  std::string expected;
+  for (int i = 1; i <= 7; ++i) expected += "L" + std::to_string(i) + "\r\n";
+  expected += piece(std::string(80, 'z')) + piece(std::string(17, 'z'));
+  EXPECT_EQ(printed(), expected);
+}
+
+TEST(PageAdvance, CountsEjectsAndReturnsLinesLeft) {
+  test::TestMachine m;
+  Ctx c{m.io, RunState{}};
+  init_shared_constants(c);
+  install_trap(c, general_error_trap);
+  ASSERT_EQ(open_listing_channel(c, "lpt1:"), 0);
+  c.st.printable_lines = 60;
+  EXPECT_EQ(page_advance(c, 59), 1);
+  EXPECT_EQ(page_advance(c, 1), 60);  // full: ejected, the count starts again
+  EXPECT_EQ(page_advance(c, 0), 60);
+  c.st.page_line_count = 60;  // banners brought the page to full
+  EXPECT_EQ(page_advance(c, 0), 60);
+  c.st.printable_lines = 0;
+  EXPECT_EQ(page_advance(c, 1), 59);
+  EXPECT_EQ(c.st.printable_lines, 60);
+  listing_flush(c);
+  EXPECT_EQ(*m.printer, kEject + kEject);
+  c.st.page_eject_code = "";
+  EXPECT_EQ(page_advance(c, 256), 57);
+  EXPECT_EQ(c.st.page_line_count, 3);
+}
+
+// Tab expansion agrees with GNU expand on every line of the corpus that holds only
+// printable characters and tabs.
+TEST(ExpandTabs, AgreesWithGnuExpandOnTheCorpus) {
+  std::filesystem::path corpus = std::filesystem::path(STELVAN_SOURCE_DIR) / "../shared/corpus";
+  if (!std::filesystem::exists(corpus) || std::system("command -v expand >/dev/null") != 0)
+    GTEST_SKIP() << "corpus or expand not available";
+  std::string lines;
+  for (auto& entry : std::filesystem::recursive_directory_iterator(corpus)) {
+    if (!entry.is_regular_file()) continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::string line;
+    while (std::getline(in, line)) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      bool plain = line.find('\t') != std::string::npos;
+      for (unsigned char ch : line) plain = plain && (ch == '\t' || (ch >= 32 && ch < 127));
+      if (plain) lines += line + "\n";
+    }
+  }
+  ASSERT_FALSE(lines.empty());
+  std::string in_path = testing::TempDir() + "/tabs.txt";
+  std::ofstream(in_path, std::ios::binary) << lines;
+  std::string cmd = "expand -t8 '" + in_path + "'";
+  FILE* pipe = popen(cmd.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string expanded;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) expanded.append(buf, n);
+  pclose(pipe);
+  std::istringstream want(expanded), have(lines);
+  std::string w, h;
+  int count = 0;
+  while (std::getline(have, h) && std::getline(want, w)) {
+    ASSERT_EQ(expand_tabs(h), w) << h;
+    ++count;
+  }
+  EXPECT_GT(count, 100);
+}
+
+}  // namespace
+}  // namespace stelvan

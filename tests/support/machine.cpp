@@ -1,0 +1,80 @@
+// The test machine: temporary drive folder, fixed clock, capturing printer.
+#include "support/machine.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "main/main_flow.h"
+#include "platform/clock.h"
+#include "text/text_ops.h"
+
+namespace stelvan::test {
+
+std::deque<KeyPress> keys_of(const std::string& text) {
+  std::deque<KeyPress> keys;
+  for (char ch : text) {
+    KeyPress k;
+    k.ch = static_cast<uint8_t>(ch);
+    if (ch == '\r') k.scan = kScanEnter;
+    if (ch == '\x1b') k.scan = kScanEscape;
+    keys.push_back(k);
+  }
+  return keys;
+}
+
+KeyPress extended_key(uint8_t scan) {
+  KeyPress k;
+  k.scan = scan;
+  return k;
+}
+
+TestMachine::TestMachine() {
+  std::string tmpl = (std::filesystem::temp_directory_path() / "stelvan-test-XXXXXX").string();
+  dir = mkdtemp(tmpl.data());
+  io.drives.map('C', dir);
+  io.drives.set_current_drive('C');
+  io.clock = std::make_unique<FixedClock>(ClockReading{1992, 9, 23, 10, 15, 30, 0});
+  io.devices.set_start_folder(dir);
+  auto bytes = printer;
+  io.devices.map_sink("lpt1", [this, bytes] {
+    return std::make_unique<CaptureSink>(bytes, printer_failures);
+  });
+  io.program_path = dir + "/stelvan";
+  set_keys("");
+}
+
+TestMachine::~TestMachine() {
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+}
+
+void TestMachine::write_file(const std::string& name, const std::string& bytes) const {
+  std::filesystem::path p = std::filesystem::path(dir) / name;
+  std::filesystem::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary) << bytes;
+}
+
+std::string TestMachine::read_file(const std::string& name) const {
+  std::ifstream in(std::filesystem::path(dir) / name, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+void TestMachine::set_keys(const std::string& text) { set_keys(keys_of(text)); }
+
+void TestMachine::set_keys(std::deque<KeyPress> keys) {
+  io.keyboard.set_source(std::make_unique<ListKeySource>(std::move(keys)));
+}
+
+int TestMachine::run(const std::string& command_tail) {
+  io.command_tail = command_tail;
+  return run_program(io);
+}
+
+std::string TestMachine::row(int r, int page) const {
+  return strip_trailing(io.screen.row_text(page, r), " ");
+}
+
+}  // namespace stelvan::test
