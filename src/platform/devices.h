@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace stelvan {
 
@@ -20,6 +21,16 @@ struct DeviceFailure {
   uint16_t code = 0;  // low byte device error code, high byte device attribute bits
 };
 
+// The report for a failing character device ("LPT1"): its name padded to eight
+// characters, the device error code for the error number (9 out of paper, 0x0A write
+// fault, 2 not ready, 0x0C general failure) and the character device bit 15.
+DeviceFailure character_device_failure(std::string_view device, int error);
+// The report for a failing disk file on a drive: "C:", code 2 (not ready) or 0x0C.
+DeviceFailure disk_failure(char drive, int error);
+// The error a parallel port's status byte (LPGETSTATUS) explains: 27 paper out, 24
+// off line or busy, 57 error; 0 when the status shows no fault.
+int parallel_status_error(int status);
+
 // Where the bytes of an output channel go.
 class Sink {
  public:
@@ -31,6 +42,9 @@ class Sink {
   virtual int close() { return 0; }
   // True for the screen device, which refuses a line width.
   virtual bool is_screen() const { return false; }
+  // The operating system's report of the last failed write or close, when the sink
+  // knows one; otherwise the channel describes the failure from its device name.
+  virtual std::optional<DeviceFailure> failure() const { return std::nullopt; }
 };
 
 // A capturing printer for tests: keeps the bytes, and fails once at each planned offset.
@@ -47,6 +61,9 @@ class CaptureSink : public Sink {
  private:
   std::shared_ptr<std::string> bytes_;
   std::vector<Failure> plan_;
+  size_t next_ = 0;  // the next planned failure, once plan_ is in offset order
+  bool ordered_ = false;
+  size_t accepted_ = 0;
 };
 
 class Devices {
@@ -59,6 +76,9 @@ class Devices {
   void map_sink(std::string_view device, std::function<std::unique_ptr<Sink>()> factory);
   // The folder in which unmapped printers become LPTN.PRN files.
   void set_start_folder(const std::string& folder) { start_folder_ = folder; }
+  // How long a character device or printer command may refuse bytes before the write
+  // fails with 24 (device time-out).
+  void set_device_timeout_ms(int ms) { device_timeout_ms_ = ms; }
 
   // The canonical device name ("LPT1", "COM2", "SCRN") when name is a device, else "".
   static std::string device_of(std::string_view name);
@@ -75,6 +95,7 @@ class Devices {
   std::map<std::string, std::string> targets_;
   std::map<std::string, std::function<std::unique_ptr<Sink>()>> factories_;
   std::string start_folder_ = ".";
+  int device_timeout_ms_ = 10000;
 };
 
 // An output channel (the listing channel, the settings file).
@@ -90,7 +111,8 @@ class OutputChannel {
   // Sends what is buffered. On a failure the bytes that did not go out stay buffered,
   // so that the next flush sends exactly those.
   int flush();
-  // Flushes and closes; returns the first error.
+  // Flushes and closes; returns the first error. When the flush fails the channel stays
+  // open with the unsent bytes, so that closing again sends exactly those.
   int close();
   // Closes without sending what is buffered (restart, fatal stop).
   void discard();

@@ -24,13 +24,18 @@ class SourceFile {
   void close();
 
  private:
-  bool fill();  // more bytes into the buffer; false at the end of the data or on error
+  bool fill();       // more bytes into the buffer; false at the end of the data or on error
+  bool available();  // a byte at pos_ (after skipping the line feed of a CR line end)
   int fd_ = -1;
   std::vector<char> buf_;
   size_t pos_ = 0;
   size_t len_ = 0;
   bool eof_ = false;
   int read_error_ = 0;
+  bool skip_lf_ = false;  // the last line ended with a CR: a line feed next belongs to it
+  // The start of a line whose reading failed, kept so that reading it again loses nothing.
+  std::string partial_;
+  bool in_line_ = false;
 };
 
 }  // namespace stelvan

@@ -1,0 +1,566 @@
+// Output devices on the host: printer ports as host character devices, printer files
+// or printer commands, the screen device, plain files; and the buffered output channel.
+#include "platform/devices.h"
+
+#include <fcntl.h>
+#include <linux/lp.h>
+#include <linux/major.h>
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <thread>
+
+#include "platform/drives.h"
+#include "platform/screen.h"
+
+extern char** environ;
+
+namespace stelvan {
+
+namespace {
+
+constexpr int kDeviceTimeout = 24;
+constexpr int kOutOfPaper = 27;
+constexpr int kDeviceIoError = 57;
+constexpr int kDiskFull = 61;
+constexpr int kTooManyFiles = 67;
+constexpr int kDeviceUnavailable = 68;
+constexpr int kPermissionDenied = 70;
+constexpr int kDiskNotReady = 71;
+constexpr int kAccessError = 75;
+constexpr int kPathNotFound = 76;
+
+char upper_ascii(char ch) {
+  return (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 32) : ch;
+}
+
+std::string join_host(const std::string& folder, const std::string& name) {
+  if (folder.empty()) return name;
+  return folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+// Opening a printer file or plain file for output.
+int file_open_error(int err) {
+  switch (err) {
+    case ENOENT:
+    case ENOTDIR:
+      return kPathNotFound;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      return kPermissionDenied;
+    case EMFILE:
+    case ENFILE:
+      return kTooManyFiles;
+    case ENOSPC:
+    case EDQUOT:
+      return kDiskFull;
+    default:
+      return kAccessError;
+  }
+}
+
+// Opening a host character device.
+int device_open_error(int err) {
+  switch (err) {
+    case EACCES:
+    case EPERM:
+      return kPermissionDenied;
+    case ENOSPC:
+      return kOutOfPaper;
+    case EIO:
+      return kDeviceIoError;
+    case EMFILE:
+    case ENFILE:
+      return kTooManyFiles;
+    default:
+      return kDeviceUnavailable;  // ENOENT, ENXIO, ENODEV, EBUSY
+  }
+}
+
+// While a write to a pipe runs, SIGPIPE is held back; one raised by that write is taken
+// away again, so that a printer command that has ended makes the write fail with EPIPE
+// instead of ending the program.
+class SigpipeHold {
+ public:
+  SigpipeHold() {
+    sigemptyset(&pipe_set_);
+    sigaddset(&pipe_set_, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe_set_, &old_mask_);
+    sigset_t pending;
+    sigpending(&pending);
+    was_pending_ = sigismember(&pending, SIGPIPE) == 1;
+  }
+  ~SigpipeHold() {
+    if (!was_pending_) {
+      timespec zero{};
+      while (sigtimedwait(&pipe_set_, nullptr, &zero) == SIGPIPE) {
+      }
+    }
+    pthread_sigmask(SIG_SETMASK, &old_mask_, nullptr);
+  }
+  SigpipeHold(const SigpipeHold&) = delete;
+  SigpipeHold& operator=(const SigpipeHold&) = delete;
+
+ private:
+  sigset_t pipe_set_;
+  sigset_t old_mask_;
+  bool was_pending_ = false;
+};
+
+enum class TargetKind { disk_file, character_device, parallel_port, command };
+
+// A host file descriptor as a sink. Disk files are written blocking; character devices
+// and printer commands without blocking, waiting for them up to the time-out.
+class HostSink : public Sink {
+ public:
+  HostSink(int fd, TargetKind kind, std::string device, char drive, int timeout_ms,
+           pid_t child = -1)
+      : fd_(fd),
+        kind_(kind),
+        device_(std::move(device)),
+        drive_(drive),
+        timeout_ms_(timeout_ms),
+        child_(child) {}
+  ~HostSink() override { close(); }
+  HostSink(const HostSink&) = delete;
+  HostSink& operator=(const HostSink&) = delete;
+
+  size_t write(const char* data, size_t n, int& error) override {
+    error = 0;
+    if (fd_ < 0) {
+      error = kDeviceIoError;
+      return 0;
+    }
+    size_t done =
+        kind_ == TargetKind::disk_file ? write_file(data, n, error) : write_waiting(data, n, error);
+    if (error != 0) note_failure(error);
+    return done;
+  }
+
+  int close() override {
+    int error = 0;
+    if (fd_ >= 0) {
+      if (::close(fd_) != 0 && errno == EIO) error = kDeviceIoError;
+      fd_ = -1;
+    }
+    if (child_ > 0) {
+      int status = 0;
+      pid_t r;
+      do {
+        r = ::waitpid(child_, &status, 0);
+      } while (r < 0 && errno == EINTR);
+      child_ = -1;
+      // A printer command that did not end well did not print.
+      if (r > 0 && !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) error = kDeviceIoError;
+    }
+    if (error != 0) note_failure(error);
+    return error;
+  }
+
+  std::optional<DeviceFailure> failure() const override { return failure_; }
+
+ private:
+  size_t write_file(const char* data, size_t n, int& error) {
+    size_t done = 0;
+    while (done < n) {
+      ssize_t w = ::write(fd_, data + done, n - done);
+      if (w > 0) {
+        done += static_cast<size_t>(w);
+        continue;
+      }
+      if (w < 0 && errno == EINTR) continue;
+      error = (w < 0 && (errno == ENOSPC || errno == EDQUOT || errno == EFBIG)) ? kDiskFull
+                                                                                : kDeviceIoError;
+      break;
+    }
+    return done;
+  }
+
+  size_t write_waiting(const char* data, size_t n, int& error) {
+    using Clock = std::chrono::steady_clock;
+    std::optional<SigpipeHold> hold;
+    if (kind_ == TargetKind::command) hold.emplace();
+    auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms_);
+    bool ready_seen = false;  // poll said writable, yet the write would block
+    size_t done = 0;
+    while (done < n) {
+      ssize_t w = ::write(fd_, data + done, n - done);
+      if (w > 0) {
+        done += static_cast<size_t>(w);
+        deadline = Clock::now() + std::chrono::milliseconds(timeout_ms_);
+        ready_seen = false;
+        continue;
+      }
+      if (w < 0 && errno == EINTR) continue;
+      if (w == 0 || errno == EAGAIN || errno == EWOULDBLOCK) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0) {
+          error = kDeviceTimeout;
+          break;
+        }
+        if (ready_seen) {
+          // Some drivers (the parallel port) always poll writable: wait a little instead.
+          std::this_thread::sleep_for(std::min(left, std::chrono::milliseconds(20)));
+          ready_seen = false;
+          continue;
+        }
+        pollfd p{fd_, POLLOUT, 0};
+        int r = ::poll(&p, 1, static_cast<int>(left.count()));
+        if (r < 0 && errno == EINTR) continue;
+        if (r == 0) {
+          error = kDeviceTimeout;
+          break;
+        }
+        ready_seen = true;
+        continue;
+      }
+      error = errno == ENOSPC ? kOutOfPaper : kDeviceIoError;
+      break;
+    }
+    if (error != 0 && kind_ == TargetKind::parallel_port) {
+      int status = 0;
+      if (::ioctl(fd_, LPGETSTATUS, &status) == 0) {
+        int from_status = parallel_status_error(status);
+        if (from_status != 0) error = from_status;
+      }
+    }
+    return done;
+  }
+
+  void note_failure(int error) {
+    failure_ = kind_ == TargetKind::disk_file ? disk_failure(drive_, error)
+                                              : character_device_failure(device_, error);
+  }
+
+  int fd_;
+  TargetKind kind_;
+  std::string device_;
+  char drive_;
+  int timeout_ms_;
+  pid_t child_;
+  std::optional<DeviceFailure> failure_;
+};
+
+// The screen device: bytes go to the active page; CR, CR LF and LF end a line.
+class ScreenSink : public Sink {
+ public:
+  explicit ScreenSink(Screen& screen) : screen_(screen) {}
+  size_t write(const char* data, size_t n, int& error) override {
+    error = 0;
+    size_t start = 0;
+    for (size_t i = 0; i < n; ++i) {
+      char ch = data[i];
+      if (ch != '\r' && ch != '\n') {
+        after_cr_ = false;
+        continue;
+      }
+      screen_.write(std::string_view(data + start, i - start));
+      start = i + 1;
+      if (ch == '\n' && after_cr_) {
+        after_cr_ = false;
+        continue;
+      }
+      screen_.line_end();
+      after_cr_ = ch == '\r';
+    }
+    screen_.write(std::string_view(data + start, n - start));
+    return n;
+  }
+  bool is_screen() const override { return true; }
+
+ private:
+  Screen& screen_;
+  bool after_cr_ = false;
+};
+
+Devices::Opened failed(int error, std::optional<DeviceFailure> failure = std::nullopt) {
+  Devices::Opened o;
+  o.error = error;
+  o.failure = std::move(failure);
+  return o;
+}
+
+Devices::Opened opened(std::unique_ptr<Sink> sink) {
+  Devices::Opened o;
+  o.sink = std::move(sink);
+  return o;
+}
+
+char drive_of_host(const Drives& drives, const std::string& host_path) {
+  std::string dos = drives.dos_path_for_host(host_path);
+  return dos.empty() ? drives.current_drive() : dos[0];
+}
+
+Devices::Opened open_disk_file(const std::string& host_path, char drive, int timeout_ms) {
+  int fd = ::open(host_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+  if (fd < 0) {
+    int error = file_open_error(errno);
+    if (error == kDiskFull) return failed(error, disk_failure(drive, error));
+    return failed(error);
+  }
+  return opened(std::make_unique<HostSink>(fd, TargetKind::disk_file, "", drive, timeout_ms));
+}
+
+Devices::Opened open_command(const std::string& device, const std::string& command,
+                             int timeout_ms) {
+  std::vector<std::string> words;
+  size_t i = 0;
+  while (i < command.size()) {
+    while (i < command.size() && (command[i] == ' ' || command[i] == '\t')) ++i;
+    size_t start = i;
+    while (i < command.size() && command[i] != ' ' && command[i] != '\t') ++i;
+    if (i > start) words.push_back(command.substr(start, i - start));
+  }
+  if (words.empty())
+    return failed(kDeviceUnavailable, character_device_failure(device, kDeviceUnavailable));
+  std::vector<char*> argv;
+  for (auto& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) {
+    int error = device_open_error(errno);
+    return failed(error, character_device_failure(device, error));
+  }
+  // The command reads the listing on its standard input; what it writes itself is
+  // thrown away so that it cannot disturb the screen.
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[0], STDIN_FILENO);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t none;
+  sigemptyset(&none);
+  sigset_t pipe_default;
+  sigemptyset(&pipe_default);
+  sigaddset(&pipe_default, SIGPIPE);
+  posix_spawnattr_setsigmask(&attr, &none);
+  posix_spawnattr_setsigdefault(&attr, &pipe_default);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  pid_t pid = -1;
+  int rc = ::posix_spawnp(&pid, argv[0], &actions, &attr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attr);
+  ::close(fds[0]);
+  if (rc != 0) {
+    ::close(fds[1]);
+    // A command that cannot be started (not found on the PATH, not runnable): the
+    // search along the PATH cannot tell these apart reliably.
+    return failed(kDeviceUnavailable, character_device_failure(device, kDeviceUnavailable));
+  }
+  ::fcntl(fds[1], F_SETFL, ::fcntl(fds[1], F_GETFL) | O_NONBLOCK);
+  return opened(
+      std::make_unique<HostSink>(fds[1], TargetKind::command, device, 0, timeout_ms, pid));
+}
+
+// A mapped or default target of a device: "|command", a host character device, or a file.
+Devices::Opened open_target(const std::string& device, const std::string& target,
+                            const Drives& drives, int timeout_ms) {
+  if (!target.empty() && target[0] == '|')
+    return open_command(device, target.substr(1), timeout_ms);
+  struct stat st {};
+  if (::stat(target.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return failed(kAccessError);
+    if (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode)) {
+      int fd = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+      if (fd < 0) {
+        int error = device_open_error(errno);
+        return failed(error, character_device_failure(device, error));
+      }
+      TargetKind kind = S_ISCHR(st.st_mode) && major(st.st_rdev) == LP_MAJOR
+                            ? TargetKind::parallel_port
+                            : TargetKind::character_device;
+      return opened(std::make_unique<HostSink>(fd, kind, device, 0, timeout_ms));
+    }
+  } else if (target.rfind("/dev/", 0) == 0) {
+    // A device that is not there is not made into a file.
+    return failed(kDeviceUnavailable, character_device_failure(device, kDeviceUnavailable));
+  }
+  return open_disk_file(target, drive_of_host(drives, target), timeout_ms);
+}
+
+}  // namespace
+
+DeviceFailure character_device_failure(std::string_view device, int error) {
+  DeviceFailure f;
+  f.name = std::string(device.substr(0, 8));
+  f.name.resize(8, ' ');
+  uint16_t low = 0x0C;
+  switch (error) {
+    case kOutOfPaper:
+      low = 0x09;
+      break;
+    case kDeviceIoError:
+      low = 0x0A;
+      break;
+    case kDeviceTimeout:
+    case kDeviceUnavailable:
+      low = 0x02;
+      break;
+    default:
+      break;
+  }
+  f.code = static_cast<uint16_t>(0x8000 | low);
+  return f;
+}
+
+DeviceFailure disk_failure(char drive, int error) {
+  DeviceFailure f;
+  f.name = std::string(1, upper_ascii(drive)) + ":";
+  f.code = error == kDiskNotReady ? 0x02 : 0x0C;
+  return f;
+}
+
+int parallel_status_error(int status) {
+  if (status & LP_POUTPA) return kOutOfPaper;
+  if (!(status & LP_PSELECD)) return kDeviceTimeout;  // off line
+  if (!(status & LP_PERRORP)) return kDeviceIoError;  // the error line is active low
+  if (!(status & LP_PBUSY)) return kDeviceTimeout;    // the bit reads 1 while not busy
+  return 0;
+}
+
+size_t CaptureSink::write(const char* data, size_t n, int& error) {
+  error = 0;
+  if (!ordered_) {
+    std::stable_sort(plan_.begin(), plan_.end(),
+                     [](const Failure& a, const Failure& b) { return a.offset < b.offset; });
+    ordered_ = true;
+  }
+  if (next_ < plan_.size() && accepted_ + n > plan_[next_].offset) {
+    const Failure& f = plan_[next_++];
+    size_t take = f.offset > accepted_ ? f.offset - accepted_ : 0;
+    bytes_->append(data, take);
+    accepted_ += take;
+    error = f.error;
+    return take;
+  }
+  bytes_->append(data, n);
+  accepted_ += n;
+  return n;
+}
+
+bool Devices::map(std::string_view device, const std::string& target) {
+  std::string name = device_of(device);
+  if (name.empty()) return false;
+  targets_[name] = target;
+  factories_.erase(name);
+  return true;
+}
+
+void Devices::map_sink(std::string_view device, std::function<std::unique_ptr<Sink>()> factory) {
+  std::string name = device_of(device);
+  if (name.empty()) return;
+  factories_[name] = std::move(factory);
+  targets_.erase(name);
+}
+
+std::string Devices::device_of(std::string_view name) {
+  std::string s;
+  for (char ch : name) s += upper_ascii(ch);
+  if (!s.empty() && s.back() == ':') s.pop_back();
+  static const char* const kNames[] = {"LPT1", "LPT2", "LPT3", "COM1",
+                                       "COM2", "COM3", "COM4", "SCRN"};
+  for (const char* known : kNames)
+    if (s == known) return s;
+  return "";
+}
+
+Devices::Opened Devices::open(std::string_view name, const Drives& drives, Screen& screen) const {
+  std::string device = device_of(name);
+  if (device.empty()) {
+    // A plain file on a DOS drive, created or emptied.
+    char drive = name.size() >= 2 && name[1] == ':' ? upper_ascii(name[0]) : drives.current_drive();
+    Drives::Resolved r = drives.resolve_new(name);
+    if (r.error == kDiskNotReady) return failed(r.error, disk_failure(drive, r.error));
+    if (r.error != 0) return failed(r.error);
+    return open_disk_file(r.host_path, drive, device_timeout_ms_);
+  }
+  if (auto f = factories_.find(device); f != factories_.end()) return opened(f->second());
+  if (auto t = targets_.find(device); t != targets_.end())
+    return open_target(device, t->second, drives, device_timeout_ms_);
+  if (device == "SCRN") return opened(std::make_unique<ScreenSink>(screen));
+  if (device.rfind("LPT", 0) == 0) {
+    std::string port = "/dev/lp" + std::to_string(device[3] - '1');
+    struct stat st {};
+    if (::stat(port.c_str(), &st) == 0 && S_ISCHR(st.st_mode) && ::access(port.c_str(), W_OK) == 0)
+      return open_target(device, port, drives, device_timeout_ms_);
+  }
+  return open_target(device, join_host(start_folder_, device + ".PRN"), drives, device_timeout_ms_);
+}
+
+void OutputChannel::attach(std::unique_ptr<Sink> sink, std::string device) {
+  discard();
+  sink_ = std::move(sink);
+  device_ = std::move(device);
+  failure_.reset();
+}
+
+int OutputChannel::set_width(int) {
+  return sink_ && sink_->is_screen() ? 5 : 0;
+}
+
+int OutputChannel::flush() {
+  if (!sink_) return 0;
+  while (sent_ < buffer_.size()) {
+    size_t left = buffer_.size() - sent_;
+    int error = 0;
+    size_t n = std::min(sink_->write(buffer_.data() + sent_, left, error), left);
+    sent_ += n;
+    if (error == 0 && n == 0) error = kDeviceIoError;
+    if (error != 0) {
+      failure_ = sink_->failure();
+      if (!failure_) {
+        std::string device = Devices::device_of(device_);
+        if (!device.empty()) failure_ = character_device_failure(device, error);
+      }
+      // Dropping the sent part only once it outweighs the rest keeps repeated partial
+      // sends linear in the number of bytes.
+      if (sent_ >= buffer_.size() - sent_) {
+        buffer_.erase(0, sent_);
+        sent_ = 0;
+      }
+      return error;
+    }
+  }
+  buffer_.clear();
+  sent_ = 0;
+  return 0;
+}
+
+int OutputChannel::close() {
+  if (!sink_) return 0;
+  int error = flush();
+  if (error != 0) return error;
+  error = sink_->close();
+  if (error != 0) {
+    failure_ = sink_->failure();
+    std::string device = Devices::device_of(device_);
+    if (!failure_ && !device.empty()) failure_ = character_device_failure(device, error);
+  }
+  sink_.reset();
+  buffer_.clear();
+  sent_ = 0;
+  return error;
+}
+
+void OutputChannel::discard() {
+  if (sink_) sink_->close();
+  sink_.reset();
+  buffer_.clear();
+  sent_ = 0;
+}
+
+}  // namespace stelvan

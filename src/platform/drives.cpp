@@ -1,0 +1,558 @@
+// DOS drives over host folders: path resolution with case-insensitive names and 8.3
+// aliases, the current directory of each drive, and the masked directory search.
+#include "platform/drives.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <set>
+
+namespace stelvan {
+
+namespace {
+
+constexpr int kIllegalFunctionCall = 5;
+constexpr int kFileNotFound = 53;
+constexpr int kBadFileName = 64;
+constexpr int kTooManyFiles = 67;
+constexpr int kPermissionDenied = 70;
+constexpr int kDiskNotReady = 71;
+constexpr int kAccessError = 75;
+constexpr int kPathNotFound = 76;
+
+char upper_ascii(char ch) {
+  return (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 32) : ch;
+}
+
+std::string upper_ascii(std::string_view s) {
+  std::string out(s);
+  for (char& ch : out) ch = upper_ascii(ch);
+  return out;
+}
+
+bool is_letter(char ch) {
+  return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z');
+}
+bool is_separator(char ch) {
+  return ch == '\\' || ch == '/';
+}
+bool has_wildcard(std::string_view s) {
+  return s.find_first_of("*?") != std::string_view::npos;
+}
+
+// Characters a DOS short name may hold (after upper-casing).
+bool is_short_name_char(char ch) {
+  if ((ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9')) return true;
+  return std::string_view("!#$%&'()-@^_`{}~").find(ch) != std::string_view::npos;
+}
+
+// True when the host name, upper-cased, is a valid 8.3 name by itself.
+bool fits_short_name(std::string_view name) {
+  if (name.empty() || name[0] == '.') return false;
+  size_t dot = name.find('.');
+  std::string_view base = name.substr(0, dot);
+  std::string_view ext = dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
+  if (base.empty() || base.size() > 8) return false;
+  if (dot != std::string_view::npos && (ext.empty() || ext.size() > 3)) return false;
+  for (char ch : base)
+    if (!is_short_name_char(upper_ascii(ch))) return false;
+  for (char ch : ext)
+    if (!is_short_name_char(upper_ascii(ch))) return false;
+  return true;
+}
+
+std::string short_name_chars(std::string_view s, size_t limit) {
+  std::string out;
+  for (char ch : s) {
+    if (out.size() == limit) break;
+    char up = upper_ascii(ch);
+    if (is_short_name_char(up)) out += up;
+  }
+  return out;
+}
+
+// One host entry and the name the program shows for it ("" for a hidden dot name).
+struct Named {
+  std::string host;
+  std::string shown;
+  bool hidden = false;
+};
+
+// The entries of a folder and their shown names, in host name order. Hidden dot names
+// get no shown name (they are found by their host name only).
+// Names that fit 8.3 are shown upper-cased; the others, and all but one of a group of
+// names that differ only in case, get NAME~N.EXT aliases assigned in host name order.
+int list_folder(const std::string& folder, std::vector<Named>& out) {
+  out.clear();
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) {
+    switch (errno) {
+      case EACCES:
+      case EPERM:
+        return kPermissionDenied;
+      case EMFILE:
+      case ENFILE:
+        return kTooManyFiles;
+      case ENOENT:
+      case ENOTDIR:
+        return kPathNotFound;
+      default:
+        return kDiskNotReady;
+    }
+  }
+  while (const dirent* d = ::readdir(dir)) {
+    std::string_view name = d->d_name;
+    if (name == "." || name == "..") continue;
+    out.push_back({std::string(name), "", name[0] == '.'});
+  }
+  ::closedir(dir);
+  std::sort(out.begin(), out.end(), [](const Named& a, const Named& b) { return a.host < b.host; });
+
+  std::set<std::string> used;
+  // Plain names first, so that no alias takes them; an exact upper-case host name wins
+  // its group, else the first in host name order.
+  for (int pass = 0; pass < 2; ++pass) {
+    for (Named& n : out) {
+      if (n.hidden || !n.shown.empty() || !fits_short_name(n.host)) continue;
+      std::string up = upper_ascii(n.host);
+      if (pass == 0 && up != n.host) continue;
+      if (used.insert(up).second) n.shown = up;
+    }
+  }
+  for (Named& n : out) {
+    if (n.hidden || !n.shown.empty()) continue;
+    size_t dot = n.host.rfind('.');
+    std::string base = short_name_chars(n.host.substr(0, dot), 8);
+    std::string ext = dot == std::string::npos ? "" : short_name_chars(n.host.substr(dot + 1), 3);
+    for (int number = 1;; ++number) {
+      std::string tail = "~" + std::to_string(number);
+      std::string alias = base.substr(0, std::min<size_t>(6, 8 - tail.size())) + tail;
+      if (!ext.empty()) alias += "." + ext;
+      if (used.insert(alias).second) {
+        n.shown = alias;
+        break;
+      }
+    }
+  }
+  return 0;
+}
+
+std::string join_host(const std::string& folder, const std::string& name) {
+  return folder == "/" ? "/" + name : folder + "/" + name;
+}
+
+// A DOS path taken apart: its drive and the components from the drive's root.
+struct DosPath {
+  int error = 0;
+  char drive = 0;
+  std::vector<std::string> parts;  // the current directory's parts come first when relative
+  bool trailing_separator = false;
+};
+
+std::vector<std::string> split_components(std::string_view s) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  for (size_t i = 0; i <= s.size(); ++i) {
+    if (i == s.size() || is_separator(s[i])) {
+      if (i > start) parts.emplace_back(s.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  return parts;
+}
+
+DosPath parse_dos_path(const Drives& drives, std::string_view path) {
+  DosPath p;
+  std::string_view rest = path;
+  if (path.size() >= 2 && path[1] == ':') {
+    p.drive = upper_ascii(path[0]);
+    rest = path.substr(2);
+  } else {
+    p.drive = drives.current_drive();
+  }
+  if (!is_letter(p.drive) || !drives.is_mapped(p.drive)) {
+    p.error = kDiskNotReady;
+    return p;
+  }
+  if (rest.empty() || !is_separator(rest[0]))
+    p.parts = split_components(drives.current_directory(p.drive));
+  for (auto& part : split_components(rest)) p.parts.push_back(std::move(part));
+  p.trailing_separator = !rest.empty() && is_separator(rest.back());
+  return p;
+}
+
+// A walk from a drive's root through host folders.
+struct Walk {
+  std::string root;
+  std::vector<std::string> host_parts;
+  std::vector<std::string> dos_parts;
+
+  std::string host_path() const {
+    std::string path = root;
+    for (const auto& part : host_parts) path = join_host(path, part);
+    return path;
+  }
+};
+
+struct Found {
+  int error = 0;  // 0, kFileNotFound, or a listing error
+  std::string host;
+  std::string shown;
+};
+
+// The host entry a DOS name stands for in a folder: the exact host name first, then a
+// shown name (plain or alias) in any case, then a host name in any case.
+Found find_entry(const std::string& folder, const std::string& name) {
+  Found f;
+  std::vector<Named> names;
+  int listed = list_folder(folder, names);
+  struct stat st {};
+  if (::lstat(join_host(folder, name).c_str(), &st) == 0) {
+    f.host = name;
+    f.shown = upper_ascii(name);
+    for (const auto& n : names)
+      if (n.host == name && !n.hidden) f.shown = n.shown;
+    return f;
+  }
+  if (errno == EACCES) {
+    f.error = kPermissionDenied;
+    return f;
+  }
+  if (listed != 0) {
+    f.error = listed;
+    return f;
+  }
+  std::string want = upper_ascii(name);
+  for (const auto& n : names) {
+    if (!n.hidden && n.shown == want) {
+      f.host = n.host;
+      f.shown = n.shown;
+      return f;
+    }
+  }
+  for (const auto& n : names) {
+    if (upper_ascii(n.host) == want) {
+      f.host = n.host;
+      f.shown = n.shown;
+      return f;
+    }
+  }
+  f.error = kFileNotFound;
+  return f;
+}
+
+bool is_folder(const std::string& host_path) {
+  struct stat st {};
+  return ::stat(host_path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Steps into the folder `name`; ".." stays at the drive's root.
+int step_into(Walk& w, const std::string& name) {
+  if (name == ".") return 0;
+  if (name == "..") {
+    if (!w.host_parts.empty()) {
+      w.host_parts.pop_back();
+      w.dos_parts.pop_back();
+    }
+    return 0;
+  }
+  if (has_wildcard(name)) return kBadFileName;
+  std::string folder = w.host_path();
+  Found f = find_entry(folder, name);
+  if (f.error == kFileNotFound) return kPathNotFound;
+  if (f.error != 0) return f.error;
+  if (!is_folder(join_host(folder, f.host))) return kPathNotFound;
+  w.host_parts.push_back(f.host);
+  w.dos_parts.push_back(f.shown);
+  return 0;
+}
+
+// Walks the first `count` components as folders.
+int walk_folders(const Drives& drives, const DosPath& p, size_t count, Walk& w) {
+  w.root = drives.host_folder(p.drive);
+  for (size_t i = 0; i < count; ++i) {
+    int error = step_into(w, p.parts[i]);
+    if (error != 0) return error;
+  }
+  return 0;
+}
+
+std::string normal_host_folder(const std::string& folder) {
+  std::string s = std::filesystem::path(folder).lexically_normal().string();
+  while (s.size() > 1 && s.back() == '/') s.pop_back();
+  return s.empty() ? "/" : s;
+}
+
+DirEntry make_entry(std::string dos_name, std::string host_name, const struct stat& st) {
+  DirEntry e;
+  e.dos_name = std::move(dos_name);
+  e.host_name = std::move(host_name);
+  e.directory = S_ISDIR(st.st_mode);
+  e.size = e.directory ? 0 : static_cast<uint64_t>(st.st_size);
+  e.mtime = static_cast<int64_t>(st.st_mtime);
+  return e;
+}
+
+// The 11-character blank-padded name and extension of a DOS name or mask; in a mask a
+// "*" fills the rest of its part with "?".
+std::string fcb_form(std::string_view s, bool is_mask) {
+  std::string out(11, ' ');
+  std::string_view base = s;
+  std::string_view ext;
+  if (s != "." && s != "..") {
+    size_t dot = s.find('.');
+    if (dot != std::string_view::npos) {
+      base = s.substr(0, dot);
+      ext = s.substr(dot + 1);
+    }
+  }
+  auto fill = [&](std::string_view part, size_t at, size_t width) {
+    for (size_t i = 0; i < width && i < part.size(); ++i) {
+      if (is_mask && part[i] == '*') {
+        std::fill(out.begin() + static_cast<long>(at + i),
+                  out.begin() + static_cast<long>(at + width), '?');
+        return;
+      }
+      out[at + i] = upper_ascii(part[i]);
+    }
+  };
+  fill(base, 0, 8);
+  fill(ext, 8, 3);
+  return out;
+}
+
+}  // namespace
+
+bool dos_mask_matches(std::string_view mask, std::string_view name) {
+  if (mask.empty() || name.empty()) return false;
+  std::string m = fcb_form(mask, true);
+  std::string n = fcb_form(name, false);
+  for (size_t i = 0; i < 11; ++i)
+    if (m[i] != '?' && m[i] != n[i]) return false;
+  return true;
+}
+
+void Drives::map(char letter, const std::string& host_folder) {
+  if (!is_letter(letter)) return;
+  char up = upper_ascii(letter);
+  folders_[up] = normal_host_folder(host_folder);
+  current_dirs_[up] = "\\";
+}
+
+bool Drives::is_mapped(char letter) const {
+  return folders_.count(upper_ascii(letter)) != 0;
+}
+
+std::string Drives::host_folder(char letter) const {
+  auto it = folders_.find(upper_ascii(letter));
+  return it == folders_.end() ? "" : it->second;
+}
+
+int Drives::set_current_drive(char letter) {
+  if (!is_letter(letter) || !is_mapped(letter)) return kIllegalFunctionCall;
+  current_ = upper_ascii(letter);
+  return 0;
+}
+
+std::string Drives::current_directory(char letter) const {
+  auto it = current_dirs_.find(upper_ascii(letter));
+  return it == current_dirs_.end() ? "\\" : it->second;
+}
+
+int Drives::set_current_directory(char letter, std::string_view dos_dir) {
+  if (!is_letter(letter) || !is_mapped(letter)) return kDiskNotReady;
+  std::string path = std::string(1, letter) + ":" + std::string(dos_dir);
+  DosPath p = parse_dos_path(*this, path);
+  if (p.error != 0) return p.error;
+  Walk w;
+  int error = walk_folders(*this, p, p.parts.size(), w);
+  if (error == kBadFileName) return kPathNotFound;
+  if (error != 0) return error;
+  std::string dos;
+  for (const auto& part : w.dos_parts) dos += "\\" + part;
+  current_dirs_[upper_ascii(letter)] = dos.empty() ? "\\" : dos;
+  return 0;
+}
+
+std::string Drives::current_directory_text() const {
+  return std::string(1, current_) + ":" + current_directory(current_);
+}
+
+Drives::Resolved Drives::resolve_existing(std::string_view dos_path) const {
+  Resolved r;
+  if (dos_path.empty()) {
+    r.error = kBadFileName;
+    return r;
+  }
+  DosPath p = parse_dos_path(*this, dos_path);
+  if (p.error != 0) {
+    r.error = p.error;
+    return r;
+  }
+  for (const auto& part : p.parts) {
+    if (has_wildcard(part)) {
+      r.error = kBadFileName;
+      return r;
+    }
+  }
+  Walk w;
+  size_t folders = p.trailing_separator || p.parts.empty() ? p.parts.size() : p.parts.size() - 1;
+  r.error = walk_folders(*this, p, folders, w);
+  if (r.error != 0) return r;
+  if (folders == p.parts.size() || p.parts.back() == "." || p.parts.back() == "..") {
+    if (folders < p.parts.size()) step_into(w, p.parts.back());
+    r.host_path = w.host_path();
+    return r;
+  }
+  std::string folder = w.host_path();
+  Found f = find_entry(folder, p.parts.back());
+  r.error = f.error;
+  if (r.error == 0) r.host_path = join_host(folder, f.host);
+  return r;
+}
+
+Drives::Resolved Drives::resolve_new(std::string_view dos_path) const {
+  Resolved r;
+  DosPath p = parse_dos_path(*this, dos_path);
+  if (p.error != 0) {
+    r.error = p.error;
+    return r;
+  }
+  if (p.parts.empty() || p.trailing_separator || dos_path.empty() ||
+      (dos_path.size() == 2 && dos_path[1] == ':')) {
+    r.error = kBadFileName;
+    return r;
+  }
+  for (const auto& part : p.parts) {
+    if (has_wildcard(part)) {
+      r.error = kBadFileName;
+      return r;
+    }
+  }
+  const std::string& name = p.parts.back();
+  if (name == "." || name == "..") {
+    r.error = kAccessError;
+    return r;
+  }
+  Walk w;
+  r.error = walk_folders(*this, p, p.parts.size() - 1, w);
+  if (r.error != 0) return r;
+  std::string folder = w.host_path();
+  Found f = find_entry(folder, name);
+  if (f.error == 0) {
+    r.host_path = join_host(folder, f.host);
+    if (is_folder(r.host_path)) {
+      r.error = kAccessError;
+      r.host_path.clear();
+    }
+    return r;
+  }
+  if (f.error != kFileNotFound) {
+    r.error = f.error;
+    return r;
+  }
+  r.host_path = join_host(folder, name);
+  return r;
+}
+
+int Drives::search(std::string_view search_path, std::vector<DirEntry>& out) const {
+  out.clear();
+  DosPath p = parse_dos_path(*this, search_path);
+  if (p.error != 0) return p.error;
+  bool whole_folder = p.trailing_separator || search_path.empty() || search_path.back() == ':';
+  std::string mask = "*.*";
+  size_t folders = p.parts.size();
+  if (!whole_folder && !p.parts.empty()) {
+    mask = p.parts.back();
+    folders = p.parts.size() - 1;
+  }
+  Walk w;
+  int error = walk_folders(*this, p, folders, w);
+  if (error == kPermissionDenied || error == kTooManyFiles) return kDiskNotReady;
+  if (error != 0) return kPathNotFound;
+  std::string folder = w.host_path();
+  std::vector<Named> names;
+  error = list_folder(folder, names);
+  if (error == kPathNotFound) return kPathNotFound;
+  if (error != 0) return kDiskNotReady;
+
+  struct stat st {};
+  if (!w.host_parts.empty()) {
+    std::string parent = folder.substr(0, folder.rfind('/'));
+    if (parent.empty()) parent = "/";
+    for (const char* special : {".", ".."}) {
+      if (!dos_mask_matches(mask, special)) continue;
+      if (::stat(std::string(special) == "." ? folder.c_str() : parent.c_str(), &st) == 0)
+        out.push_back(make_entry(special, special, st));
+    }
+  }
+  size_t first = out.size();
+  for (const auto& n : names) {
+    if (n.hidden || !dos_mask_matches(mask, n.shown)) continue;
+    std::string host = join_host(folder, n.host);
+    if (::stat(host.c_str(), &st) != 0) continue;
+    if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) continue;
+    out.push_back(make_entry(n.shown, n.host, st));
+  }
+  std::sort(out.begin() + static_cast<long>(first), out.end(),
+            [](const DirEntry& a, const DirEntry& b) { return a.dos_name < b.dos_name; });
+  return out.empty() ? kFileNotFound : 0;
+}
+
+int Drives::entry(std::string_view dos_path, DirEntry& out) const {
+  Resolved r = resolve_existing(dos_path);
+  if (r.error != 0) return r.error;
+  struct stat st {};
+  if (::stat(r.host_path.c_str(), &st) != 0) return kFileNotFound;
+  std::string host_name = r.host_path.substr(r.host_path.rfind('/') + 1);
+  std::string shown = upper_ascii(host_name);
+  std::string folder = r.host_path.substr(0, r.host_path.rfind('/'));
+  std::vector<Named> names;
+  if (list_folder(folder.empty() ? "/" : folder, names) == 0) {
+    for (const auto& n : names)
+      if (n.host == host_name && !n.hidden) shown = n.shown;
+  }
+  out = make_entry(shown, host_name, st);
+  return 0;
+}
+
+std::string Drives::dos_path_for_host(const std::string& host_path) const {
+  std::filesystem::path path(host_path);
+  if (path.is_relative()) {
+    std::error_code ec;
+    path = std::filesystem::current_path(ec) / path;
+  }
+  std::string host = normal_host_folder(path.string());
+  char best = 0;
+  size_t best_length = 0;
+  for (const auto& [letter, folder] : folders_) {
+    bool inside = folder == "/" || host == folder ||
+                  (host.size() > folder.size() && host.compare(0, folder.size(), folder) == 0 &&
+                   host[folder.size()] == '/');
+    if (inside && (best == 0 || folder.size() > best_length)) {
+      best = letter;
+      best_length = folder.size();
+    }
+  }
+  if (best == 0) return "";
+  std::string current = folders_.at(best);
+  std::string dos = std::string(1, best) + ":";
+  std::string rest = host.substr(current == "/" ? 0 : current.size());
+  std::vector<std::string> parts = split_components(rest);
+  std::vector<Named> names;
+  for (const auto& part : parts) {
+    std::string shown = upper_ascii(part);
+    if (list_folder(current, names) == 0) {
+      for (const auto& n : names)
+        if (n.host == part && !n.hidden) shown = n.shown;
+    }
+    dos += "\\" + shown;
+    current = join_host(current, part);
+  }
+  return parts.empty() ? dos + "\\" : dos;
+}
+
+}  // namespace stelvan

@@ -1,0 +1,302 @@
+// Tests of the output devices and channels: device names, printer files and commands,
+// printer failures and their reports, the screen device, and exact resending.
+#include "platform/devices.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <linux/lp.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/drives.h"
+#include "platform/screen.h"
+
+namespace stelvan {
+namespace {
+
+class DevicesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/stelvan-devices-XXXXXX";
+    char* made = ::mkdtemp(pattern);
+    ASSERT_NE(made, nullptr);
+    folder_ = made;
+    drives.map('C', folder_);
+    devices.set_start_folder(folder_);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    std::filesystem::remove_all(folder_, ec);
+  }
+  std::string at(const std::string& name) const { return folder_ + "/" + name; }
+  static std::string contents(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+  static void make_file(const std::string& path, const std::string& content) {
+    std::ofstream(path, std::ios::binary) << content;
+  }
+  // Opens a device and attaches it to a channel; false when the open failed.
+  bool open_channel(OutputChannel& channel, const std::string& name) {
+    auto o = devices.open(name, drives, screen);
+    EXPECT_EQ(o.error, 0) << name;
+    if (o.error != 0) return false;
+    channel.attach(std::move(o.sink), name);
+    return true;
+  }
+
+  std::string folder_;
+  Drives drives;
+  Devices devices;
+  Screen screen;
+};
+
+TEST(DeviceNameTest, KnowsTheDeviceNamesInAnyCase) {
+  struct Case {
+    const char* name;
+    const char* device;
+  };
+  const Case cases[] = {
+      {"lpt1:", "LPT1"}, {"LPT1", "LPT1"}, {"Lpt3:", "LPT3"}, {"com1:", "COM1"}, {"Com4", "COM4"},
+      {"scrn:", "SCRN"}, {"Scrn", "SCRN"}, {"lpt4:", ""},     {"com5", ""},      {"lpt1::", ""},
+      {"c:lpt1", ""},    {"prog.lst", ""}, {"", ""},          {":", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Devices::device_of(c.name), c.device) << c.name;
+  Devices devices;
+  EXPECT_TRUE(devices.map("lpt2", "/tmp/x"));
+  EXPECT_FALSE(devices.map("prn", "/tmp/x"));
+}
+
+TEST(DeviceFailureTest, ReportsDeviceAndDiskFailuresTheDosWay) {
+  struct Case {
+    int error;
+    uint16_t code;
+  };
+  for (const Case& c :
+       {Case{27, 0x8009}, Case{57, 0x800A}, Case{24, 0x8002}, Case{68, 0x8002}, Case{70, 0x800C}}) {
+    DeviceFailure f = character_device_failure("LPT1", c.error);
+    EXPECT_EQ(f.name, "LPT1    ");
+    EXPECT_EQ(f.code, c.code) << c.error;
+  }
+  EXPECT_EQ(character_device_failure("SCRN", 57).name, "SCRN    ");
+  EXPECT_EQ(disk_failure('c', 61).name, "C:");
+  EXPECT_EQ(disk_failure('c', 61).code, 0x0C);
+  EXPECT_EQ(disk_failure('D', 71).code, 0x02);
+
+  const int ready = LP_PBUSY | LP_PSELECD | LP_PERRORP;
+  EXPECT_EQ(parallel_status_error(ready), 0);
+  EXPECT_EQ(parallel_status_error(ready | LP_POUTPA), 27);
+  EXPECT_EQ(parallel_status_error(LP_POUTPA), 27);  // paper out wins over everything
+  EXPECT_EQ(parallel_status_error(ready & ~LP_PSELECD), 24);
+  EXPECT_EQ(parallel_status_error(ready & ~LP_PERRORP), 57);
+  EXPECT_EQ(parallel_status_error(ready & ~LP_PBUSY), 24);
+}
+
+TEST_F(DevicesTest, PrinterFilesAreCreatedOrEmptied) {
+  make_file(at("out.prn"), "OLD CONTENT THAT MUST GO");
+  ASSERT_TRUE(devices.map("LPT2:", at("out.prn")));
+  OutputChannel channel;
+  ASSERT_TRUE(open_channel(channel, "lpt2"));
+  channel.put("HELLO\r\n");
+  EXPECT_EQ(channel.set_width(255), 0);
+  EXPECT_EQ(channel.close(), 0);
+  EXPECT_FALSE(channel.is_open());
+  EXPECT_EQ(contents(at("out.prn")), "HELLO\r\n");
+
+  // Unmapped serial ports and printers without a host port become files in the start folder.
+  ASSERT_TRUE(open_channel(channel, "Com1:"));
+  channel.put("C");
+  EXPECT_EQ(channel.close(), 0);
+  EXPECT_EQ(contents(at("COM1.PRN")), "C");
+  if (::access("/dev/lp2", F_OK) != 0) {
+    ASSERT_TRUE(open_channel(channel, "LPT3"));
+    channel.put("P");
+    EXPECT_EQ(channel.close(), 0);
+    EXPECT_EQ(contents(at("LPT3.PRN")), "P");
+  }
+
+  // Any other name is a file on a DOS drive; an existing one is reused and emptied.
+  make_file(at("list.txt"), "OLD");
+  ASSERT_TRUE(open_channel(channel, "C:\\LIST.TXT"));
+  channel.put("NEW");
+  EXPECT_EQ(channel.close(), 0);
+  EXPECT_EQ(contents(at("list.txt")), "NEW");
+  EXPECT_FALSE(std::filesystem::exists(at("LIST.TXT")));
+}
+
+TEST_F(DevicesTest, OpeningFailures) {
+  struct Case {
+    const char* target;  // mapped to lpt1; nullptr: open the name below as a file
+    const char* name;
+    int error;
+    const char* failure;  // expected failure name, nullptr for none
+  };
+  const Case cases[] = {
+      {"/dev/stelvan-no-such-port", "lpt1:", 68, "LPT1    "},
+      {"/nonexistent-folder/out.prn", "lpt1:", 76, nullptr},
+      {"/tmp", "lpt1:", 75, nullptr},
+      {"|stelvan-no-such-command --flag", "lpt1:", 68, "LPT1    "},
+      {"|", "lpt1:", 68, "LPT1    "},
+      {nullptr, "c:\\nosuch\\x.lst", 76, nullptr},
+      {nullptr, "c:\\*.lst", 64, nullptr},
+      {nullptr, "q:\\x.lst", 71, "Q:"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.target ? c.target : c.name);
+    if (c.target) devices.map("lpt1", c.target);
+    auto o = devices.open(c.name, drives, screen);
+    EXPECT_EQ(o.error, c.error);
+    EXPECT_EQ(o.sink, nullptr);
+    ASSERT_EQ(o.failure.has_value(), c.failure != nullptr);
+    if (c.failure) {
+      EXPECT_EQ(o.failure->name, c.failure);
+    }
+  }
+}
+
+TEST_F(DevicesTest, AFullDeviceIsAPrinterOutOfPaper) {
+  devices.map("lpt1:", "/dev/full");
+  OutputChannel channel;
+  ASSERT_TRUE(open_channel(channel, "lpt1:"));
+  channel.put("\x11\r");
+  EXPECT_EQ(channel.flush(), 27);
+  ASSERT_TRUE(channel.last_failure().has_value());
+  EXPECT_EQ(channel.last_failure()->name, "LPT1    ");
+  EXPECT_EQ(channel.last_failure()->code, 0x8009);
+  EXPECT_EQ(channel.buffered(), 2u);  // nothing went out
+  EXPECT_EQ(channel.close(), 27);     // closing tries to send the rest first
+  EXPECT_TRUE(channel.is_open());
+  channel.discard();
+  EXPECT_FALSE(channel.is_open());
+}
+
+TEST_F(DevicesTest, ADeviceThatTakesNoBytesTimesOut) {
+  int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0)
+    GTEST_SKIP() << "no pseudo terminals here";
+  devices.map("lpt3", ::ptsname(master));
+  devices.set_device_timeout_ms(200);
+  OutputChannel channel;
+  ASSERT_TRUE(open_channel(channel, "lpt3"));
+  channel.put(std::string(4 * 1024 * 1024, 'x'));  // far more than the terminal holds
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(channel.flush(), 24);
+  auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(took, std::chrono::milliseconds(150));
+  EXPECT_LT(took, std::chrono::seconds(5));
+  ASSERT_TRUE(channel.last_failure().has_value());
+  EXPECT_EQ(channel.last_failure()->name, "LPT3    ");
+  EXPECT_EQ(channel.last_failure()->code, 0x8002);
+  EXPECT_GT(channel.buffered(), 0u);
+  EXPECT_LT(channel.buffered(), 4u * 1024 * 1024);
+  channel.discard();
+  ::close(master);
+}
+
+TEST_F(DevicesTest, APrinterCommandGetsEveryByte) {
+  std::string out = at("printed.out");
+  devices.map("lpt2", "|dd of=" + out + " status=none");
+  std::string data;
+  for (int i = 0; i < 300000; ++i) data += static_cast<char>('A' + i % 26);
+  OutputChannel channel;
+  ASSERT_TRUE(open_channel(channel, "LPT2:"));
+  channel.put(data.substr(0, 1000));
+  ASSERT_EQ(channel.flush(), 0);
+  channel.put(data.substr(1000));
+  EXPECT_EQ(channel.close(), 0);  // waits for the command to end
+  EXPECT_TRUE(contents(out) == data);
+}
+
+TEST_F(DevicesTest, APrinterCommandThatEndsMakesWritesFail) {
+  devices.map("lpt2", "|true");
+  OutputChannel channel;
+  ASSERT_TRUE(open_channel(channel, "lpt2"));
+  channel.put(std::string(1024 * 1024, 'x'));  // more than a pipe holds
+  EXPECT_EQ(channel.flush(), 57);
+  ASSERT_TRUE(channel.last_failure().has_value());
+  EXPECT_EQ(channel.last_failure()->name, "LPT2    ");
+  EXPECT_EQ(channel.last_failure()->code, 0x800A);
+  channel.discard();
+
+  devices.map("lpt2", "|false");
+  ASSERT_TRUE(open_channel(channel, "lpt2"));
+  EXPECT_EQ(channel.close(), 57);  // the command reported a failure
+  EXPECT_FALSE(channel.is_open());
+}
+
+TEST_F(DevicesTest, TheScreenDeviceWritesLines) {
+  OutputChannel channel;
+  ASSERT_TRUE(open_channel(channel, "SCRN:"));
+  EXPECT_EQ(channel.set_width(80), 5);
+  channel.put("AB\r\nCD\rEF\nGH\r");
+  ASSERT_EQ(channel.flush(), 0);
+  channel.put("\nIJ");  // the LF of a CR LF split over two sends
+  ASSERT_EQ(channel.close(), 0);
+  const char* rows[] = {"AB", "CD", "EF", "GH", "IJ"};
+  for (int r = 0; r < 5; ++r)
+    EXPECT_EQ(screen.row_text(0, r + 1), std::string(rows[r]) + std::string(78, ' ')) << r;
+}
+
+TEST(OutputChannelTest, ResendsExactlyWhatDidNotGoOut) {
+  auto bytes = std::make_shared<std::string>();
+  OutputChannel channel;
+  channel.attach(std::make_unique<CaptureSink>(
+                     bytes, std::vector<CaptureSink::Failure>{{3, 27}, {3, 57}, {10, 24}}),
+                 "lpt1:");
+  channel.put("0123456789ABCDEFGHIJ");
+  EXPECT_EQ(channel.flush(), 27);
+  EXPECT_EQ(*bytes, "012");
+  EXPECT_EQ(channel.buffered(), 17u);
+  ASSERT_TRUE(channel.last_failure().has_value());
+  EXPECT_EQ(channel.last_failure()->name, "LPT1    ");
+  EXPECT_EQ(channel.last_failure()->code, 0x8009);
+  EXPECT_EQ(channel.flush(), 57);  // a second failure at the same place
+  EXPECT_EQ(*bytes, "012");
+  channel.put("KL");
+  EXPECT_EQ(channel.flush(), 24);
+  EXPECT_EQ(*bytes, "0123456789");
+  EXPECT_EQ(channel.last_failure()->code, 0x8002);
+  EXPECT_EQ(channel.flush(), 0);
+  EXPECT_EQ(channel.buffered(), 0u);
+  EXPECT_EQ(*bytes, "0123456789ABCDEFGHIJKL");
+  channel.put("MN");
+  EXPECT_EQ(channel.close(), 0);
+  EXPECT_EQ(*bytes, "0123456789ABCDEFGHIJKLMN");
+}
+
+TEST(OutputChannelTest, ManyFailuresLoseAndDoubleNothing) {
+  auto bytes = std::make_shared<std::string>();
+  std::vector<CaptureSink::Failure> plan;
+  for (size_t offset = 1; offset < 200000; offset += 1 + offset % 977) plan.push_back({offset, 57});
+  Devices devices;
+  devices.map_sink("lpt1:", [&] { return std::make_unique<CaptureSink>(bytes, plan); });
+  Drives drives;
+  Screen screen;
+  auto o = devices.open("LPT1", drives, screen);
+  ASSERT_EQ(o.error, 0);
+  OutputChannel channel;
+  channel.attach(std::move(o.sink), "LPT1");
+  std::string expected;
+  size_t failures = 0;
+  for (int i = 0; i < 20000; ++i) {
+    std::string chunk = std::to_string(i) + "\r\n";
+    expected += chunk;
+    channel.put(chunk);
+    if (i % 7 == 0 && channel.flush() != 0) ++failures;
+  }
+  while (channel.flush() != 0) ++failures;
+  size_t planned = 0;
+  for (const auto& f : plan) planned += f.offset < expected.size() ? 1 : 0;
+  EXPECT_EQ(failures, planned);
+  EXPECT_TRUE(*bytes == expected);
+}
+
+}  // namespace
+}  // namespace stelvan

@@ -1,0 +1,355 @@
+// Tests of the DOS drives over host folders: path resolution, aliases, current
+// directories, the masked directory search and DOS mask matching.
+#include "platform/drives.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace stelvan {
+namespace {
+
+namespace fs = std::filesystem;
+
+class TempFolder {
+ public:
+  TempFolder() {
+    char pattern[] = "/tmp/stelvan-drives-XXXXXX";
+    char* made = ::mkdtemp(pattern);
+    if (made != nullptr) path_ = made;
+  }
+  ~TempFolder() {
+    std::error_code ec;
+    if (!path_.empty()) fs::remove_all(path_, ec);
+  }
+  const std::string& path() const { return path_; }
+  std::string at(const std::string& relative) const { return path_ + "/" + relative; }
+  void file(const std::string& relative, const std::string& content = "") const {
+    std::ofstream(at(relative), std::ios::binary) << content;
+  }
+  void folder(const std::string& relative) const { fs::create_directories(at(relative)); }
+
+ private:
+  std::string path_;
+};
+
+std::vector<std::string> names_of(const std::vector<DirEntry>& entries) {
+  std::vector<std::string> names;
+  for (const auto& e : entries) names.push_back(e.dos_name);
+  return names;
+}
+
+class DrivesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(tmp.path().empty());
+    tmp.file("prog.bas", "10 PRINT");
+    tmp.file("readme.txt");
+    tmp.file("README.TXT");
+    tmp.folder("Sub/deep");
+    tmp.file("Sub/inner.bas");
+    tmp.file("Sub/deep/x.bas");
+    drives.map('C', tmp.path());
+    ASSERT_EQ(drives.set_current_directory('C', "\\sub"), 0);
+  }
+  TempFolder tmp;
+  Drives drives;
+};
+
+TEST_F(DrivesTest, ResolvesDosPathsToHostEntries) {
+  struct Case {
+    const char* dos;
+    int error;
+    const char* host;  // relative to the drive's folder; "" for the folder itself
+  };
+  const Case cases[] = {
+      {"c:\\PROG.BAS", 0, "prog.bas"},
+      {"C:\\sub\\INNER.BAS", 0, "Sub/inner.bas"},
+      {"c:inner.bas", 0, "Sub/inner.bas"},  // drive-relative: the drive's current directory
+      {"inner.bas", 0, "Sub/inner.bas"},
+      {"\\prog.bas", 0, "prog.bas"},
+      {"..\\prog.bas", 0, "prog.bas"},
+      {"c:\\..\\..\\prog.bas", 0, "prog.bas"},  // ".." stays at the drive's root
+      {"/sub/deep/./X.BAS", 0, "Sub/deep/x.bas"},
+      {"c:\\SUB\\DEEP\\..\\inner.bas", 0, "Sub/inner.bas"},
+      {"c:\\readme.txt", 0, "readme.txt"},  // an exact match is preferred
+      {"c:\\README.TXT", 0, "README.TXT"},
+      {"c:\\ReadMe.Txt", 0, "README.TXT"},
+      {"c:\\", 0, ""},
+      {"d:\\prog.bas", 71, nullptr},
+      {"1:prog.bas", 71, nullptr},
+      {"c:\\nosuch\\x.bas", 76, nullptr},
+      {"c:\\prog.bas\\x.bas", 76, nullptr},
+      {"c:\\nosuch.bas", 53, nullptr},
+      {"c:\\*.bas", 64, nullptr},
+      {"c:\\p?og.bas", 64, nullptr},
+      {"", 64, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.dos);
+    auto r = drives.resolve_existing(c.dos);
+    EXPECT_EQ(r.error, c.error);
+    if (c.host != nullptr) {
+      EXPECT_EQ(r.host_path, *c.host ? tmp.at(c.host) : tmp.path());
+    }
+  }
+}
+
+TEST_F(DrivesTest, ResolvesNewFilesInExistingFolders) {
+  struct Case {
+    const char* dos;
+    int error;
+    const char* host;
+  };
+  const Case cases[] = {
+      {"c:\\NEW.TXT", 0, "NEW.TXT"},
+      {"c:\\Prog.Bas", 0, "prog.bas"},  // an existing entry is reused
+      {"deep\\out.lst", 0, "Sub/deep/out.lst"},
+      {"c:\\nosuch\\new.txt", 76, nullptr},
+      {"c:\\SUB", 75, nullptr},
+      {"c:\\sub\\..", 75, nullptr},
+      {"c:\\", 64, nullptr},
+      {"c:", 64, nullptr},
+      {"c:\\*.txt", 64, nullptr},
+      {"q:\\x.txt", 71, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.dos);
+    auto r = drives.resolve_new(c.dos);
+    EXPECT_EQ(r.error, c.error);
+    if (c.host != nullptr) {
+      EXPECT_EQ(r.host_path, tmp.at(c.host));
+    }
+  }
+}
+
+TEST_F(DrivesTest, KeepsDrivesAndTheirCurrentDirectories) {
+  EXPECT_EQ(drives.current_drive(), 'C');
+  EXPECT_EQ(drives.current_directory('c'), "\\SUB");
+  EXPECT_EQ(drives.current_directory_text(), "C:\\SUB");
+  EXPECT_EQ(drives.set_current_directory('C', "deep"), 0);  // relative to \SUB
+  EXPECT_EQ(drives.current_directory('C'), "\\SUB\\DEEP");
+  EXPECT_EQ(drives.set_current_directory('C', "..\\..\\.."), 0);
+  EXPECT_EQ(drives.current_directory('C'), "\\");
+  EXPECT_EQ(drives.set_current_directory('C', "\\nosuch"), 76);
+  EXPECT_EQ(drives.set_current_directory('C', "\\prog.bas"), 76);
+  EXPECT_EQ(drives.current_directory('C'), "\\");
+
+  EXPECT_EQ(drives.set_current_drive('D'), 5);
+  EXPECT_EQ(drives.set_current_drive('1'), 5);
+  drives.map('d', tmp.at("Sub"));
+  EXPECT_TRUE(drives.is_mapped('D'));
+  EXPECT_EQ(drives.host_folder('d'), tmp.at("Sub"));
+  EXPECT_EQ(drives.set_current_drive('d'), 0);
+  EXPECT_EQ(drives.current_drive(), 'D');
+  EXPECT_EQ(drives.set_current_directory('D', "DEEP"), 0);
+  EXPECT_EQ(drives.current_directory_text(), "D:\\DEEP");
+  EXPECT_EQ(drives.current_directory('C'), "\\");  // each drive keeps its own
+  EXPECT_EQ(drives.resolve_existing("x.bas").host_path, tmp.at("Sub/deep/x.bas"));
+  EXPECT_EQ(drives.resolve_existing("c:prog.bas").host_path, tmp.at("prog.bas"));
+}
+
+TEST(DrivesAliasTest, ShowsNamesThatDoNotFitByUniqueAliases) {
+  TempFolder tmp;
+  ASSERT_FALSE(tmp.path().empty());
+  for (const char* name : {"longnamefile.bas", "longnamefile2.bas", "my file.txt", "a.b.c",
+                           "x+y.bas", "r\xc3\xa9sum\xc3\xa9.doc", "readme", "README.TXT",
+                           "readme.txt", "Readme.txt", "NOTE.", ".hidden"})
+    tmp.file(name);
+  Drives drives;
+  drives.map('C', tmp.path());
+  std::vector<DirEntry> found;
+  ASSERT_EQ(drives.search("C:\\", found), 0);
+  std::map<std::string, std::string> shown;
+  for (const auto& e : found) shown[e.host_name] = e.dos_name;
+  EXPECT_EQ(shown.size(), 11u);  // .hidden is not listed
+  EXPECT_EQ(shown["longnamefile.bas"], "LONGNA~1.BAS");
+  EXPECT_EQ(shown["longnamefile2.bas"], "LONGNA~2.BAS");
+  EXPECT_EQ(shown["my file.txt"], "MYFILE~1.TXT");
+  EXPECT_EQ(shown["a.b.c"], "AB~1.C");
+  EXPECT_EQ(shown["x+y.bas"], "XY~1.BAS");
+  EXPECT_EQ(shown["r\xc3\xa9sum\xc3\xa9.doc"], "RSUM~1.DOC");
+  EXPECT_EQ(shown["readme"], "README");
+  // Names that differ only in case: the upper-case one keeps the plain name.
+  EXPECT_EQ(shown["README.TXT"], "README.TXT");
+  EXPECT_EQ(shown["Readme.txt"], "README~1.TXT");
+  EXPECT_EQ(shown["readme.txt"], "README~2.TXT");
+  EXPECT_EQ(shown["NOTE."], "NOTE~1");
+
+  // The shown names open the right files, in any case.
+  struct Case {
+    const char* dos;
+    const char* host;
+  };
+  for (const Case& c :
+       {Case{"c:\\longna~2.bas", "longnamefile2.bas"}, Case{"C:\\LONGNA~1.BAS", "longnamefile.bas"},
+        Case{"c:\\MyFile~1.Txt", "my file.txt"}, Case{"c:\\readme~2.txt", "readme.txt"},
+        Case{"c:\\LONGNAMEFILE2.BAS", "longnamefile2.bas"}}) {
+    SCOPED_TRACE(c.dos);
+    auto r = drives.resolve_existing(c.dos);
+    EXPECT_EQ(r.error, 0);
+    EXPECT_EQ(r.host_path, tmp.at(c.host));
+  }
+  DirEntry e;
+  ASSERT_EQ(drives.entry("c:\\longna~1.bas", e), 0);
+  EXPECT_EQ(e.dos_name, "LONGNA~1.BAS");
+  EXPECT_EQ(e.host_name, "longnamefile.bas");
+}
+
+TEST(DrivesAliasTest, AliasesStepAroundTakenNamesAndKeepEightCharacters) {
+  TempFolder tmp;
+  ASSERT_FALSE(tmp.path().empty());
+  tmp.file("LONGNA~1.BAS");  // a host name that already looks like an alias
+  tmp.file("longnamefile.bas");
+  for (int i = 0; i < 10; ++i) tmp.file("verylongname" + std::to_string(i) + ".txt");
+  Drives drives;
+  drives.map('C', tmp.path());
+  std::vector<DirEntry> found;
+  ASSERT_EQ(drives.search("C:\\*.*", found), 0);
+  std::map<std::string, std::string> shown;
+  for (const auto& e : found) shown[e.host_name] = e.dos_name;
+  EXPECT_EQ(shown["LONGNA~1.BAS"], "LONGNA~1.BAS");
+  EXPECT_EQ(shown["longnamefile.bas"], "LONGNA~2.BAS");
+  EXPECT_EQ(shown["verylongname0.txt"], "VERYLO~1.TXT");
+  EXPECT_EQ(shown["verylongname8.txt"], "VERYLO~9.TXT");
+  EXPECT_EQ(shown["verylongname9.txt"], "VERYL~10.TXT");
+  EXPECT_EQ(drives.resolve_existing("c:\\veryl~10.txt").host_path, tmp.at("verylongname9.txt"));
+}
+
+TEST_F(DrivesTest, SearchesWithDosMasks) {
+  tmp.file("TEST.BAS", "12345");
+  tmp.file("notes.txt");
+  tmp.file("README");
+  tmp.file(".profile");
+  tmp.folder(".cache");
+  ASSERT_EQ(::mkfifo(tmp.at("pipe").c_str(), 0600), 0);
+  struct Case {
+    const char* path;
+    int error;
+    std::vector<std::string> names;
+  };
+  const Case cases[] = {
+      {"C:\\*.BAS", 0, {"PROG.BAS", "TEST.BAS"}},
+      {"c:\\*.bas", 0, {"PROG.BAS", "TEST.BAS"}},
+      {"C:\\",
+       0,
+       {"NOTES.TXT", "PROG.BAS", "README", "README.TXT", "README~1.TXT", "SUB", "TEST.BAS"}},
+      {"C:\\*.*",
+       0,
+       {"NOTES.TXT", "PROG.BAS", "README", "README.TXT", "README~1.TXT", "SUB", "TEST.BAS"}},
+      {"C:\\*", 0, {"README", "SUB"}},
+      {"C:\\????.BAS", 0, {"PROG.BAS", "TEST.BAS"}},
+      {"C:\\T*.*", 0, {"TEST.BAS"}},
+      {"C:\\SUB", 0, {"SUB"}},  // the last component is the mask
+      {"C:\\SUB\\", 0, {".", "..", "DEEP", "INNER.BAS"}},
+      {"C:", 0, {".", "..", "DEEP", "INNER.BAS"}},  // the current directory, \SUB
+      {"C:\\SUB\\*.BAS", 0, {"INNER.BAS"}},
+      {"C:\\SUB\\DEEP\\*", 0, {".", ".."}},
+      {"C:\\*.XYZ", 53, {}},
+      {"C:\\NOSUCH\\*.*", 76, {}},
+      {"C:\\PROG.BAS\\*.*", 76, {}},
+      {"E:\\", 71, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    std::vector<DirEntry> found{DirEntry{}};
+    EXPECT_EQ(drives.search(c.path, found), c.error);
+    EXPECT_EQ(names_of(found), c.names);
+  }
+  std::vector<DirEntry> found;
+  ASSERT_EQ(drives.search("C:\\T*.BAS", found), 0);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].host_name, "TEST.BAS");
+  EXPECT_EQ(found[0].size, 5u);
+  EXPECT_FALSE(found[0].directory);
+  ASSERT_EQ(drives.search("C:\\SUB\\", found), 0);
+  EXPECT_TRUE(found[0].directory);
+  EXPECT_TRUE(found[1].directory);
+}
+
+TEST_F(DrivesTest, UnreadableFoldersAreRefused) {
+  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not apply to the superuser";
+  tmp.folder("locked");
+  tmp.file("locked/in.bas");
+  ::chmod(tmp.at("locked").c_str(), 0);
+  std::vector<DirEntry> found;
+  EXPECT_EQ(drives.search("C:\\LOCKED\\", found), 71);
+  EXPECT_EQ(drives.resolve_existing("C:\\LOCKED\\IN.BAS").error, 70);
+  ::chmod(tmp.at("locked").c_str(), 0700);
+}
+
+TEST_F(DrivesTest, GivesTheDirectoryEntryOfAFile) {
+  DirEntry e;
+  ASSERT_EQ(drives.entry("c:\\prog.bas", e), 0);
+  EXPECT_EQ(e.dos_name, "PROG.BAS");
+  EXPECT_EQ(e.host_name, "prog.bas");
+  EXPECT_EQ(e.size, 8u);
+  EXPECT_FALSE(e.directory);
+  EXPECT_LE(std::llabs(e.mtime - static_cast<int64_t>(::time(nullptr))), 60);
+  EXPECT_EQ(drives.entry("c:\\nosuch.bas", e), 53);
+}
+
+TEST_F(DrivesTest, WritesHostPathsInDosForm) {
+  tmp.file("Sub/deep/a long name.bas");
+  drives.map('D', tmp.at("Sub"));
+  EXPECT_EQ(drives.dos_path_for_host(tmp.at("prog.bas")), "C:\\PROG.BAS");
+  EXPECT_EQ(drives.dos_path_for_host(tmp.at("Sub/deep/x.bas")), "D:\\DEEP\\X.BAS");  // deepest
+  EXPECT_EQ(drives.dos_path_for_host(tmp.at("Sub/deep/a long name.bas")), "D:\\DEEP\\ALONGN~1.BAS");
+  EXPECT_EQ(drives.dos_path_for_host(tmp.path()), "C:\\");
+  EXPECT_EQ(drives.dos_path_for_host(tmp.path() + "/"), "C:\\");
+  EXPECT_EQ(drives.dos_path_for_host("/"), "");
+  EXPECT_EQ(drives.dos_path_for_host(tmp.path() + "x/prog.bas"), "");  // not inside
+
+  Drives whole;
+  whole.map('C', "/");
+  EXPECT_EQ(whole.dos_path_for_host("/tmp"), "C:\\TMP");
+  EXPECT_EQ(whole.dos_path_for_host("/"), "C:\\");
+}
+
+TEST(DosMaskTest, MatchesNameAndExtensionSeparately) {
+  struct Case {
+    const char* mask;
+    const char* name;
+    bool matches;
+  };
+  const Case cases[] = {
+      {"*.*", "PROG.BAS", true},
+      {"*.*", "README", true},
+      {"*.BAS", "PROG.BAS", true},
+      {"*.BAS", "PROG.TXT", false},
+      {"*.bas", "PROG.BAS", true},
+      {"*", "README", true},
+      {"*", "PROG.BAS", false},
+      {"*.", "README", true},
+      {"*.", "PROG.BAS", false},
+      {"PROG.BAS", "PROG.BAS", true},
+      {"PROG", "PROG.BAS", false},
+      {"P?OG.BAS", "PROG.BAS", true},
+      {"PROG?.BAS", "PROG.BAS", true},  // "?" matches nothing at the end of a part
+      {"PR?G.BAS", "PRG.BAS", false},
+      {"?", "A", true},
+      {"?", "AB", false},
+      {"??", "A", true},
+      {"*.B?", "X.B", true},
+      {"*.B?S", "X.BAS", true},
+      {"*.B?S", "X.BS", false},
+      {"P*X.BAS", "PROG.BAS", true},  // "*" fills its part
+      {"A*.*", "B.C", false},
+      {"*.*", ".", true},
+      {"*", "..", true},
+      {"*.BAS", "..", false},
+      {"LONGNA~1.BAS", "LONGNA~1.BAS", true},
+      {"", "PROG.BAS", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.mask) + " / " + c.name);
+    EXPECT_EQ(dos_mask_matches(c.mask, c.name), c.matches);
+  }
+}
+
+}  // namespace
+}  // namespace stelvan
