@@ -1,7 +1,9 @@
 // Code page 437 as Unicode: the one table used where bytes meet the terminal or a log.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace stelvan {
 
@@ -9,5 +11,12 @@ namespace stelvan {
 char32_t cp437_to_unicode(uint8_t byte);
 // The same glyph as UTF-8.
 const std::string& cp437_to_utf8(uint8_t byte);
+// A whole text of code page 437 bytes as UTF-8.
+std::string cp437_text_to_utf8(std::string_view bytes);
+// The byte whose glyph is this character; nullopt when code page 437 has none. The blank
+// gives 32 (byte 0 shows as a blank too).
+std::optional<uint8_t> unicode_to_cp437(char32_t ch);
+// A character as UTF-8 (nothing for values beyond U+10FFFF).
+std::string utf8_encode(char32_t ch);
 
 }  // namespace stelvan

@@ -16,7 +16,8 @@ class ByteSource {
   virtual ~ByteSource() = default;
   // The next byte (0-255); -1 when none arrives within timeout_ms (-1: wait), -2 at the end.
   virtual int next(int timeout_ms) = 0;
-  // Gives a byte back, to be returned by the next call to next().
+  // Gives a byte back, to be returned by the next call to next(); bytes given back are
+  // returned last one first.
   virtual void unget(int byte) = 0;
 };
 
@@ -41,6 +42,10 @@ struct KeyDecoder {
   std::vector<std::pair<std::string, uint8_t>> terminfo_keys;
   // How long to wait after an ESC byte for the rest of a sequence.
   int escape_timeout_ms = 50;
+  // Typed text arrives as UTF-8 (a terminal in a UTF-8 locale without the kitty
+  // protocol): characters are turned into their code page 437 bytes. Off, every byte
+  // from 128 to 255 is a character code of its own (scripted input).
+  bool utf8_text = false;
 
   // The next key press; nullopt when no byte arrives within timeout_ms; a press with
   // end_of_input when the source has ended.

@@ -1,0 +1,93 @@
+// The screen log: a marker line with the visible page's cursor, then its 25 rows as UTF-8.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "platform/screen.h"
+#include "platform/terminal.h"
+
+namespace stelvan {
+namespace {
+
+class ScreenLogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("stelvan_screen_log_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir_);
+    path_ = (dir_ / "screen.log").string();
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  std::vector<std::string> lines() const {
+    std::ifstream in(path_, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    std::string all = ss.str();
+    EXPECT_TRUE(all.empty() || all.back() == '\n');
+    std::vector<std::string> out;
+    size_t start = 0;
+    for (size_t nl; (nl = all.find('\n', start)) != std::string::npos; start = nl + 1)
+      out.push_back(all.substr(start, nl - start));
+    return out;
+  }
+
+  std::filesystem::path dir_;
+  std::string path_;
+};
+
+size_t glyph_count(const std::string& utf8) {
+  size_t n = 0;
+  for (unsigned char c : utf8)
+    if ((c & 0xC0) != 0x80) ++n;
+  return n;
+}
+
+TEST_F(ScreenLogTest, AppendsTheVisiblePage) {
+  Screen screen;
+  screen.set_pages(1, 1);
+  screen.clear();
+  screen.locate(1, 1);
+  screen.write("\xC9\xCD\xBB Paused");
+  screen.set_pages(0, 0);
+  screen.clear();
+  screen.locate(3, 5);
+  screen.write("page zero");
+  screen.set_pages(1, 0);  // page 1 written, page 0 shown
+  screen.locate(7, 2);
+
+  ScreenLog log(path_);
+  ASSERT_TRUE(log.append(screen));
+  screen.set_pages(1, 1);
+  ASSERT_TRUE(log.append(screen));
+
+  std::vector<std::string> got = lines();
+  ASSERT_EQ(got.size(), 52u);
+  EXPECT_EQ(got[0], "@@ screen row=3 col=14 visible=0 active=1");
+  EXPECT_EQ(got[3], "    page zero" + std::string(67, ' '));
+  EXPECT_EQ(got[26], "@@ screen row=7 col=2 visible=1 active=1");
+  EXPECT_EQ(got[27], "╔═╗ Paused" + std::string(70, ' '));
+  for (size_t i : {1u, 25u, 28u, 51u}) EXPECT_EQ(glyph_count(got[i]), 80u) << "line " << i;
+}
+
+TEST_F(ScreenLogTest, ControlBytesShowAsTheirPictures) {
+  Screen screen;
+  screen.write(std::string("\x01\x00\x7f", 3));
+  ScreenLog log(path_);
+  ASSERT_TRUE(log.append(screen));
+  std::vector<std::string> got = lines();
+  ASSERT_EQ(got.size(), 26u);
+  EXPECT_EQ(got[1].substr(0, 7), "☺ ⌂");
+}
+
+TEST_F(ScreenLogTest, UnwritablePathIsReported) {
+  ScreenLog log((dir_ / "missing" / "screen.log").string());
+  EXPECT_FALSE(log.append(Screen{}));
+}
+
+}  // namespace
+}  // namespace stelvan
