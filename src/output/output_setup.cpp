@@ -1,9 +1,79 @@
-// Output setup: first form, the start-up values without a setup screen.
+// The output setup: the setup screen over the stored settings, the printer test on the
+// listing channel, saving, the pre-print notice and the printable lines per page.
 #include "output/output_setup.h"
 
+#include "output/listing_channel.h"
+#include "output/paper_length.h"
+#include "output/paper_width.h"
+#include "output/printer_choice.h"
+#include "output/printer_recovery.h"
+#include "output/settings_file.h"
+#include "shell/error_report.h"
+#include "shell/events.h"
 #include "shell/traps.h"
+#include "text/console.h"
+#include "text/line_input.h"
+#include "text/text_ops.h"
 
 namespace stelvan {
+
+namespace {
+
+// Closes the listing channel of an earlier setup. A printer that no longer takes the
+// rest of an abandoned listing does not keep the channel open.
+void close_listing(Ctx& c) {
+  if (c.st.listing.is_open() && c.st.listing.close() != 0) c.st.listing.discard();
+}
+
+// Values that the settings file left empty or unusable.
+void apply_setup_defaults(RunState& s) {
+  if (s.lines_per_inch == 0 || s.alternate_lpi == 0) {
+    s.lines_per_inch = 6;
+    s.alternate_lpi = 8;
+    s.page_length = 66;
+  }
+  if (s.printer_device.empty()) s.printer_device = "lpt1:";
+  if (s.page_length < 1) s.page_length = 66;
+  if (s.page_width < 1) s.page_width = 132;
+}
+
+void draw_setup_screen(Ctx& c) {
+  const RunState& s = c.st;
+  cls(c);
+  print_at(c, 5, 1, "                             Program Setup Screen");
+  print_at(c, 8, 1, "    1: Current Printer      :");
+  print_at(c, 10, 1, "    2: Page Width (chars)          :");
+  print_at(c, 12, 1, "    3: Page Length (lines)         :");
+  print_at(c, 14, 1, "    4: Printing Lines Per Inch     :");
+  int row = 22;
+  prompt_row(c, row, 0);
+  print(c, "    Enter Number to change  or  'cr' to accept all Above :");
+
+  print_at(c, 8, 33, s.printer_device);
+  print_at(c, 10, 39, number_text(s.page_width));
+  print_at(c, 12, 39,
+           s.page_eject_code.empty() ? std::string("Page Format Control Disabled ")
+                                     : number_text(s.page_length) + blanks(30));
+  print_at(c, 14, 39, number_text(s.lines_per_inch));
+  locate(c, 22, 62);
+}
+
+// Opens the listing channel on printer_device and sends the test bytes, each step
+// under the printer failure trap, which sends a failed step again or throws
+// ReselectPrinter.
+void printer_test(Ctx& c) {
+  int row = 22;
+  prompt_row(c, row, 0);
+  print_line(c, "TURN THE PRINTER ON ");
+  install_trap(c, printer_failure_recovery);
+  run_step(c, [&] { check(open_listing_channel(c, c.st.printer_device)); });
+  // No line breaks of the channel's own; the screen device refuses a width.
+  run_step(c, [&] { check(c.st.listing.set_width(255)); });
+  listing_write(c, c.st.printer_test_code + "\r");
+  listing_flush(c);
+}
+
+}  // namespace
 
 int open_listing_channel(Ctx& c, const std::string& device_name) {
   auto opened = c.io.devices.open(device_name, c.io.drives, c.io.screen);
@@ -13,21 +83,78 @@ int open_listing_channel(Ctx& c, const std::string& device_name) {
   return 0;
 }
 
-void setup_screen(Ctx& c, const std::string&) {
-  if (c.st.listing.is_open()) c.st.listing.close();
-  if (c.st.printer_device.empty()) c.st.printer_device = "lpt1:";
-  if (c.st.page_length < 1) c.st.page_length = 66;
-  if (c.st.lines_per_inch == 0) c.st.lines_per_inch = 6, c.st.alternate_lpi = 8;
-  run_step(c, [&] { check(open_listing_channel(c, c.st.printer_device)); });
-  run_step(c, [&] { check(c.st.listing.set_width(255)); });
-  c.st.listing.put(c.st.printer_test_code + "\r");
-  run_step(c, [&] { check(c.st.listing.flush()); });
+void setup_screen(Ctx& c, const std::string& settings_path) {
+  RunState& s = c.st;
+  close_listing(c);
+  bool settings_changed = false;
+  settings_file(c, settings_path, "read");
+  apply_setup_defaults(s);
+
+  const bool mono = s.monochrome_display != 0;
+  bool compose = true;  // false: redraw on the pages as they are, keys typed ahead kept
+  for (;;) {
+    try {
+      if (compose) {
+        flush_keyboard(c);
+        select_pages(c, mono ? 0 : 2, 0);
+      }
+      compose = true;
+      draw_setup_screen(c);
+      if (!mono) select_pages(c, 2, 2);
+
+      KeyPress key = wait_key(c);
+      if (key.ch == 13) {
+        printer_test(c);
+        break;
+      }
+      if (key.ch == '1') {
+        settings_changed = true;
+        choose_printer(c);
+      } else if (key.ch == '2') {
+        s.page_width = choose_paper_width(c, s.printer_device, s.monochrome_display);
+        settings_changed = true;
+      } else if (key.ch == '3') {
+        s.page_length =
+            choose_paper_length(c, s.printer_device, s.monochrome_display, s.lines_per_inch);
+        settings_changed = true;
+      } else if (key.ch == '4') {
+        settings_changed = true;
+        switch_lines_per_inch(c);
+      }
+    } catch (const ReselectPrinter&) {
+      compose = false;
+    }
+  }
+
+  install_trap(c, general_error_trap);
+  int row = 22;
+  prompt_row(c, row, 0);
+  cls(c);
+  select_pages(c, 0, 0);
+  if (settings_changed) settings_file(c, settings_path, "write");
+  install_trap(c, general_error_trap);
 }
 
-void show_preprint_notice(Ctx&, const std::string&, int& line_count, int&) { line_count = 0; }
+void show_preprint_notice(Ctx& c, const std::string& device_name, int& line_count, int& mono) {
+  select_pages(c, mono == 0 ? 3 : 0, 0);
+  cls(c);
+  set_colors(c, 15, 0, 0);
+  show_printer_title(c, device_name);
+  print_at(c, 4, 26, " Do Not Turn The Printer Off ");
+  print_at(c, 6, 39, "OR");
+  print_at(c, 8, 18, " Make It Not Ready Till The Program Has Ended ");
+  print_at(c, 12, 26, " SET PAPER TO TOP OF FORM");
+  line_count = 0;
+  if (mono == 0) select_pages(c, 3, 3);
+  flush_keyboard(c);
+  int row = 22;
+  prompt_row(c, row, 1);
+  cls(c);
+  select_pages(c, 0, 0);
+}
 
 void run_output_setup(Ctx& c, const std::string& settings_path) {
-  if (c.st.listing.is_open()) c.st.listing.close();
+  close_listing(c);
   setup_screen(c, settings_path);
   show_preprint_notice(c, c.st.printer_device, c.st.page_line_count, c.st.monochrome_display);
   c.st.printable_lines = c.st.page_length - c.st.page_margin;

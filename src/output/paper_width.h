@@ -1,0 +1,13 @@
+// The paper width screen of the setup: three standard widths or a typed one.
+#pragma once
+#include <string>
+
+#include "shell/run_state.h"
+
+namespace stelvan {
+
+// Shows the screen until a width from 1 to 256 is confirmed and returns it; page 0 is
+// active and visible afterwards.
+int choose_paper_width(Ctx& c, std::string device_name, int mono);
+
+}  // namespace stelvan

@@ -1,0 +1,229 @@
+// The settings file: items read the way the file's lines were always read (leading
+// blanks skipped, a comma or the line end ends an item, double quotes enclose one), and
+// a write that replaces the file only once the new one is complete.
+#include "output/settings_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+
+#include "output/whole_numbers.h"
+#include "platform/clock.h"
+#include "shell/error_report.h"
+#include "shell/events.h"
+#include "shell/traps.h"
+#include "text/console.h"
+#include "text/text_ops.h"
+
+namespace stelvan {
+
+namespace {
+
+constexpr int kHeaderLines = 2;
+constexpr int kTrailerLines = 4;
+constexpr const char* kMarker = "Q.T.Morwent";
+
+// Thrown by the record file's trap: the read or write goes to its end at once.
+struct RecordFileEnd {};
+
+void record_file_trap(Ctx&, const BasicError&) {
+  throw RecordFileEnd{};
+}
+
+[[noreturn]] void incorrect_operation(Ctx& c) {
+  cls(c);
+  print_line(c, "incorrect operation ");
+  wait_seconds(c, 5);
+  throw ProgramEnd{0};
+}
+
+// The program's error number for a failed host file operation.
+int file_error(int host_errno) {
+  switch (host_errno) {
+    case ENOENT:
+      return kFileNotFound;
+    case ENOTDIR:
+      return kPathNotFound;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      return 70;  // permission denied
+    case EISDIR:
+      return 75;  // path / file access error
+    case ENOSPC:
+    case EFBIG:
+    case EDQUOT:
+      return 61;  // disk full
+    case EMFILE:
+    case ENFILE:
+      return 67;  // too many files
+    default:
+      return kDeviceIoError;
+  }
+}
+
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+// The next item of the file: leading blanks (and the line feed of the last line end)
+// skipped; a double-quoted item runs to the closing quote, the rest of it up to the
+// comma or line end is dropped; otherwise the item ends at a comma, a carriage return
+// or the end of the file, with tabs and line feeds inside it dropped.
+// 0, 62 when no item is left, or the error of a failed read.
+int read_item(std::FILE* f, std::string& item) {
+  item.clear();
+  int ch = std::getc(f);
+  while (ch == ' ' || ch == '\n') ch = std::getc(f);
+  if (ch == EOF) return std::ferror(f) ? file_error(errno) : kInputPastEnd;
+  if (ch == '"') {
+    for (ch = std::getc(f); ch != EOF && ch != '"'; ch = std::getc(f))
+      item += static_cast<char>(ch);
+    if (ch == '"') ch = std::getc(f);
+    while (ch != EOF && ch != ',' && ch != '\r') ch = std::getc(f);
+  } else {
+    for (; ch != EOF && ch != ',' && ch != '\r'; ch = std::getc(f))
+      if (ch != '\t' && ch != '\n') item += static_cast<char>(ch);
+  }
+  return std::ferror(f) ? file_error(errno) : 0;
+}
+
+// The items of the file: the header skipped, count items kept, the trailer skipped.
+int read_records(Ctx& c, const std::string& file_name, std::vector<std::string>& lines, int count) {
+  Drives::Resolved r = c.io.drives.resolve_existing(file_name);
+  if (r.error != 0) return r.error;
+  File f(std::fopen(r.host_path.c_str(), "rb"));
+  if (!f) return file_error(errno);
+  std::string item;
+  for (int i = 0; i < kHeaderLines; ++i)
+    if (int e = read_item(f.get(), item)) return e;
+  for (int i = 0; i < count; ++i)
+    if (int e = read_item(f.get(), lines[static_cast<size_t>(i)])) return e;
+  for (int i = 0; i < kTrailerLines; ++i)
+    if (int e = read_item(f.get(), item)) return e;
+  return 0;
+}
+
+// Replaces the file at host_path by one holding bytes. The bytes go to a hidden file
+// beside it first, which is renamed over the old file only when it is complete, so a
+// failure at any point leaves the old file as it was. 0 or the error number.
+int replace_file(const std::string& host_path, const std::string& bytes) {
+  size_t slash = host_path.find_last_of('/');
+  std::string folder = slash == std::string::npos ? "" : host_path.substr(0, slash + 1);
+  std::string name = slash == std::string::npos ? host_path : host_path.substr(slash + 1);
+  std::string temp = folder + "." + name + ".new";
+
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return file_error(errno);
+  auto fail = [&](int host_errno) {
+    if (fd >= 0) ::close(fd);
+    ::unlink(temp.c_str());
+    return file_error(host_errno);
+  };
+  struct stat old {};
+  if (::stat(host_path.c_str(), &old) == 0 && S_ISREG(old.st_mode))
+    (void)::fchmod(fd, old.st_mode & 07777);
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return fail(errno);
+    }
+    if (n == 0) return fail(EIO);
+    done += static_cast<size_t>(n);
+  }
+  if (::fsync(fd) != 0) return fail(errno);
+  int closed = ::close(fd);
+  fd = -1;
+  if (closed != 0) return fail(errno);
+  if (::rename(temp.c_str(), host_path.c_str()) != 0) return fail(errno);
+  return 0;
+}
+
+// A line as written: one that holds a comma, a tab or a line end would come back as
+// other items, so it is enclosed in double quotes, which the reader takes as one item.
+std::string record_line(const std::string& line) {
+  bool splits = line.find_first_of(",\t\r\n") != std::string::npos;
+  if (!splits || line.find('"') != std::string::npos) return line + "\r\n";
+  return "\"" + line + "\"\r\n";
+}
+
+int write_records(Ctx& c, const std::string& file_name, const std::vector<std::string>& lines,
+                  int count) {
+  Drives::Resolved r = c.io.drives.resolve_new(file_name);
+  if (r.error != 0) return r.error;
+  ClockReading now = c.io.clock->now();
+  std::string text;
+  auto add_line = [&](const std::string& line) { text += record_line(line); };
+  add_line(file_name);
+  add_line(c.st.program_title);
+  for (int i = 0; i < count; ++i) add_line(lines[static_cast<size_t>(i)]);
+  add_line(c.st.format_tag);
+  add_line(kMarker);
+  add_line(date_text(now));
+  add_line(time_text(now));
+  return replace_file(r.host_path, text);
+}
+
+int number_of(const std::string& item) {
+  return floored_integer(read_number(item)).value_or(0);
+}
+
+}  // namespace
+
+void line_record_file(Ctx& c, const std::string& file_name, std::string_view operation,
+                      std::vector<std::string>& lines, int count) {
+  if (count < 0) count = 0;
+  if (lines.size() < static_cast<size_t>(count)) lines.resize(static_cast<size_t>(count));
+  install_trap(c, record_file_trap);
+  if (!file_name.empty()) {
+    const std::string op = upper_case(operation);
+    if (op == "READ") {
+      try {
+        run_step(c, [&] { check(read_records(c, file_name, lines, count)); });
+      } catch (const RecordFileEnd&) {
+        for (int i = 0; i < count; ++i) lines[static_cast<size_t>(i)].clear();
+      }
+    } else if (op == "WRITE") {
+      try {
+        run_step(c, [&] { check(write_records(c, file_name, lines, count)); });
+      } catch (const RecordFileEnd&) {
+        // A failed save is not reported: the run goes on with the values on screen.
+      }
+    } else {
+      install_trap(c, general_error_trap);
+      incorrect_operation(c);
+    }
+  }
+  install_trap(c, general_error_trap);
+}
+
+void settings_file(Ctx& c, const std::string& path, std::string_view operation) {
+  RunState& s = c.st;
+  const std::string op = upper_case(operation);
+  std::vector<std::string> lines(6);
+  if (op == "READ") {
+    line_record_file(c, path, "read", lines, 6);
+    s.printer_device = lines[0];
+    s.page_length = number_of(lines[1]);
+    s.page_width = number_of(lines[2]);
+    s.lines_per_inch = number_of(lines[3]);
+    s.alternate_lpi = number_of(lines[4]);
+    s.page_eject_code = lines[5];
+  } else if (op == "WRITE") {
+    lines = {s.printer_device,           str_text(s.page_length),   str_text(s.page_width),
+             str_text(s.lines_per_inch), str_text(s.alternate_lpi), s.page_eject_code};
+    s.format_tag = "Printer Setup 1";
+    line_record_file(c, path, "write", lines, 6);
+  } else {
+    incorrect_operation(c);
+  }
+}
+
+}  // namespace stelvan

@@ -1,0 +1,210 @@
+// The settings file: what is written, how hand-written files are read, and that a
+// failed save leaves the previous file as it was.
+#include "output/settings_file.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "output/setup_fixture.h"
+
+namespace stelvan {
+namespace {
+
+struct Values {
+  std::string device;
+  int length, width, lpi, alternate;
+  std::string eject;
+};
+
+class SettingsFile : public test::SetupTest {
+ protected:
+  void set(const Values& v) {
+    c.st.printer_device = v.device;
+    c.st.page_length = v.length;
+    c.st.page_width = v.width;
+    c.st.lines_per_inch = v.lpi;
+    c.st.alternate_lpi = v.alternate;
+    c.st.page_eject_code = v.eject;
+  }
+  void expect(const Values& v) {
+    EXPECT_EQ(c.st.printer_device, v.device);
+    EXPECT_EQ(c.st.page_length, v.length);
+    EXPECT_EQ(c.st.page_width, v.width);
+    EXPECT_EQ(c.st.lines_per_inch, v.lpi);
+    EXPECT_EQ(c.st.alternate_lpi, v.alternate);
+    EXPECT_EQ(c.st.page_eject_code, v.eject);
+  }
+  // A file of the given lines, each ended by 13, 10.
+  void write_lines(const std::vector<std::string>& lines) {
+    std::string bytes;
+    for (const auto& l : lines) bytes += l + "\r\n";
+    m.write_file("$morwe.nt$", bytes);
+  }
+  const std::string path = "C:\\$morwe.nt$";
+};
+
+TEST_F(SettingsFile, WrittenFileHoldsTwelveLines) {
+  set({"lpt2:", 88, 80, 8, 6, "\f"});
+  settings_file(c, path, "write");
+  EXPECT_EQ(m.read_file("$morwe.nt$"),
+            "C:\\$morwe.nt$\r\nStelvan Full Lister\r\nlpt2:\r\n 88\r\n 80\r\n 8\r\n 6\r\n\f\r\n"
+            "Printer Setup 1\r\nQ.T.Morwent\r\n09-23-1992\r\n10:15:30\r\n");
+  EXPECT_EQ(c.st.format_tag, "Printer Setup 1");
+  EXPECT_EQ(c.st.active_trap, &general_error_trap);
+}
+
+TEST_F(SettingsFile, WrittenValuesReadBackTheSame) {
+  const Values cases[] = {
+      {"lpt1:", 66, 132, 6, 8, "\f"},
+      {"lpt3:", 51, 96, 8, 6, ""},
+      {"Com2:", 1000, 1, 6, 8, ""},
+      {"C:\\OUT\\LISTING.TXT", -1, 32767, -8, 6, "\f"},
+      {"C:\\ODD,NAME.TXT", 66, 80, 6, 8, "\f"},  // a comma would split the line into two
+  };
+  for (const Values& v : cases) {
+    SCOPED_TRACE(v.device);
+    set(v);
+    settings_file(c, path, "WRITE");
+    set({"x", 0, 0, 0, 0, "x"});
+    settings_file(c, path, "Read");
+    expect(v);
+  }
+}
+
+TEST_F(SettingsFile, HandWrittenFiles) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> lines;
+    Values values;
+  };
+  const std::vector<std::string> trailer = {"Printer Setup 1", "Q.T.Morwent", "01-02-1993",
+                                            "11:12:13"};
+  auto file = [&](std::vector<std::string> data) {
+    std::vector<std::string> lines = {"C:\\$morwe.nt$", "Stelvan Full Lister"};
+    lines.insert(lines.end(), data.begin(), data.end());
+    lines.insert(lines.end(), trailer.begin(), trailer.end());
+    return lines;
+  };
+  const Case cases[] = {
+      {"plain", file({"lpt2:", " 88", " 80", " 8", " 6", "\f"}), {"lpt2:", 88, 80, 8, 6, "\f"}},
+      {"fractions floored",
+       file({"lpt1:", " 66.9", "-0.5", "6", "8", ""}),
+       {"lpt1:", 66, -1, 6, 8, ""}},
+      {"comma in the device line: later lines one item later",
+       file({"lpt1:,x", " 66", " 132", " 6", " 8", "\f"}),
+       {"lpt1:", 0, 66, 132, 6, "8"}},
+      {"quoted device",
+       file({"\"lpt2:,x\" tail", " 66", " 132", " 6", " 8", "\f"}),
+       {"lpt2:,x", 66, 132, 6, 8, "\f"}},
+      {"blanks, tabs",
+       file({"   lp\tt3:", "  5\t1", "96 chars", "6", "8", ""}),
+       {"lpt3:", 51, 96, 6, 8, ""}},
+      {"no numbers",
+       file({"LISTING.TXT", "abc", "", "-", "+", ""}),
+       {"LISTING.TXT", 0, 0, 0, 0, ""}},
+      {"numbers beyond 16 bits",
+       file({"lpt1:", " 70000", "-40000", " 6", " 8", ""}),
+       {"lpt1:", 0, 0, 6, 8, ""}},
+      {"other tag and marker",
+       {"X", "Y", "lpt3:", " 66", " 80", " 6", " 8", "", "Other", "Mark", "", ""},
+       {"lpt3:", 66, 80, 6, 8, ""}},
+      {"date and time missing",
+       {"C:\\$morwe.nt$", "T", "lpt2:", " 88", " 80", " 8", " 6", "\f", "Printer Setup 1",
+        "Q.T.Morwent"},
+       {"", 0, 0, 0, 0, ""}},
+      {"empty file", {}, {"", 0, 0, 0, 0, ""}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    write_lines(k.lines);
+    set({"old", 1, 2, 3, 4, "old"});
+    settings_file(c, path, "read");
+    expect(k.values);
+    EXPECT_EQ(c.st.active_trap, &general_error_trap);
+  }
+}
+
+TEST_F(SettingsFile, LastLineWithoutLineEndIsRead) {
+  m.write_file("$morwe.nt$", "N\r\nT\r\nlpt2:\r\n 60\r\n 80\r\n 6\r\n 8\r\n\f\r\nP\r\nQ\r\nD\r\nT");
+  settings_file(c, path, "read");
+  expect({"lpt2:", 60, 80, 6, 8, "\f"});
+}
+
+TEST_F(SettingsFile, MissingFileOrFolderGivesEmptyValues) {
+  for (const std::string& p :
+       {path, std::string("C:\\NOWHERE\\$morwe.nt$"), std::string("Q:\\$morwe.nt$")}) {
+    SCOPED_TRACE(p);
+    set({"old", 1, 2, 3, 4, "old"});
+    settings_file(c, p, "read");
+    expect({"", 0, 0, 0, 0, ""});
+    EXPECT_EQ(c.st.active_trap, &general_error_trap);
+  }
+  EXPECT_FALSE(settings_exist());
+}
+
+TEST_F(SettingsFile, EmptyFileNameReadsAndWritesNothing) {
+  std::vector<std::string> lines = {"a", "b"};
+  line_record_file(c, "", "read", lines, 2);
+  EXPECT_EQ(lines, (std::vector<std::string>{"a", "b"}));
+  line_record_file(c, "", "write", lines, 2);
+  EXPECT_EQ(c.st.active_trap, &general_error_trap);
+}
+
+TEST_F(SettingsFile, OtherOperationWordsEndTheProgram) {
+  EXPECT_EQ(end_status([&] { settings_file(c, path, "append"); }), 0);
+  EXPECT_EQ(m.io.screen.row_text(0, 1).substr(0, 20), "incorrect operation ");
+  std::vector<std::string> lines(6);
+  EXPECT_EQ(end_status([&] { line_record_file(c, path, "delete", lines, 6); }), 0);
+  EXPECT_FALSE(settings_exist());
+}
+
+class FailedSave : public SettingsFile {
+ protected:
+  void SetUp() override {
+    set({"lpt3:", 51, 96, 8, 6, ""});
+    settings_file(c, path, "write");
+    old_file = m.read_file("$morwe.nt$");
+    set({"lpt2:", 88, 80, 6, 8, "\f"});
+  }
+  void TearDown() override {
+    EXPECT_EQ(m.read_file("$morwe.nt$"), old_file);
+    EXPECT_EQ(c.st.active_trap, &general_error_trap);
+    settings_file(c, path, "read");
+    expect({"lpt3:", 51, 96, 8, 6, ""});
+  }
+  std::string old_file;
+};
+
+TEST_F(FailedSave, TemporaryFileCannotBeMade) {
+  std::filesystem::create_directory(m.dir + "/.$morwe.nt$.new");
+  settings_file(c, path, "write");
+  EXPECT_TRUE(std::filesystem::is_directory(m.dir + "/.$morwe.nt$.new"));
+}
+
+TEST_F(FailedSave, DiskFillsUpHalfWay) {
+  // The file size limit makes the write stop after 40 bytes with "file too large",
+  // as a full disk would; it works the same for root.
+  struct rlimit old_limit {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+  auto old_handler = signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = old_limit;
+  small.rlim_cur = 40;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  settings_file(c, path, "write");
+  setrlimit(RLIMIT_FSIZE, &old_limit);
+  signal(SIGXFSZ, old_handler);
+  EXPECT_FALSE(std::filesystem::exists(m.dir + "/.$morwe.nt$.new"));
+}
+
+TEST_F(FailedSave, FolderOfTheFileIsMissing) {
+  settings_file(c, "C:\\NOWHERE\\$morwe.nt$", "write");
+  EXPECT_FALSE(std::filesystem::exists(m.dir + "/NOWHERE"));
+}
+
+}  // namespace
+}  // namespace stelvan
