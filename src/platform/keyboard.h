@@ -91,6 +91,7 @@ class ListKeySource : public KeySource {
  private:
   std::deque<KeyPress> keys_;
   bool interactive_;
+  bool ended_ = false;
 };
 
 }  // namespace stelvan

@@ -11,7 +11,8 @@ namespace {
 
 // No include files, accept the setup screen, paper ready at the pre-print notice.
 const std::string kAcceptAll = "n\r\r\r";
-const std::string kStamp = "09-23-1992 10:15:30";
+// The banners' date and time: the fixed clock's start moved on by the title screen's wait.
+const std::string kStamp = "09-23-1992 10:15:34";
 
 std::string bar(int code) { return std::string(96, static_cast<char>(code)) + "\r\n"; }
 std::string banner(const std::string& title, const std::string& name, int code) {
@@ -42,6 +43,7 @@ TEST(CommandLineOption, FindsTheKeyRespectingCase) {
 TEST(MainFlow, AOneLineFileIsListedWithTitlePageBannersAndEjects) {
   test::TestMachine m;
   m.write_file("SRC/PROG.BAS", "PRINT 1\r\n");
+  m.write_settings("lpt1:", 66, 96, true);
   m.set_keys(kAcceptAll);
   EXPECT_EQ(m.run("/n=c:\\src\\prog.bas"), 0);
   const std::string& out = *m.printer;

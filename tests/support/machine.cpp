@@ -62,6 +62,16 @@ std::string TestMachine::read_file(const std::string& name) const {
   return ss.str();
 }
 
+void TestMachine::write_settings(const std::string& device, int length, int width,
+                                 bool page_format_control) {
+  std::string lines[] = {"C:\\$morwe.nt$", "Stelvan Full Lister", device, str_text(length),
+                         str_text(width), " 6", " 8", page_format_control ? "\f" : "",
+                         "Printer Setup 1", "Q.T.Morwent", "09-23-1992", "10:15:30"};
+  std::string bytes;
+  for (const auto& l : lines) bytes += l + "\r\n";
+  write_file("$morwe.nt$", bytes);
+}
+
 void TestMachine::set_keys(const std::string& text) { set_keys(keys_of(text)); }
 
 void TestMachine::set_keys(std::deque<KeyPress> keys) {

@@ -27,6 +27,8 @@ struct TestMachine {
   // Writes a file under the drive's folder (relative name, '/' separated).
   void write_file(const std::string& name, const std::string& bytes) const;
   std::string read_file(const std::string& name) const;
+  // The settings file beside the program, as the setup screen writes it.
+  void write_settings(const std::string& device, int length, int width, bool page_format_control);
   void set_keys(const std::string& text);
   void set_keys(std::deque<KeyPress> keys);
   // Runs the whole program with the command tail; returns its exit status.
