@@ -1,0 +1,464 @@
+// The pause keys: the decision table, the key matching rule, the pause screen and its
+// answers, Ctrl+Break, and whole runs paused, restarted and broken off mid-listing.
+#include "shell/pause.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/clock.h"
+#include "shell/events.h"
+#include "shell/traps.h"
+#include "support/machine.h"
+#include "support/staged_keys.h"
+#include "text/console.h"
+#include "text/line_input.h"
+#include "text/text_ops.h"
+
+namespace stelvan {
+namespace {
+
+using test::StagedKeys;
+using enum PauseEvent;
+using enum PauseAction;
+constexpr TrapState kOff = TrapState::off;
+constexpr TrapState kOn = TrapState::on;
+constexpr TrapState kHandling = TrapState::handling;
+
+const std::string kPrompt = std::string(29, ' ') + " Enter  s /c/ r ";
+const std::string kPromptRow = strip_trailing(kPrompt, " ");  // as read back, blanks dropped
+
+KeyPress escape(uint8_t shift = 0) {
+  KeyPress k;
+  k.ch = 27;
+  k.scan = kScanEscape;
+  k.shift = shift;
+  return k;
+}
+
+KeyPress scroll_lock(uint8_t shift = 0) {
+  KeyPress k;
+  k.scan = kScanScrollLock;
+  k.shift = shift;
+  k.lock_key = true;
+  return k;
+}
+
+KeyPress ctrl_break() {
+  KeyPress k;
+  k.ctrl_break = true;
+  return k;
+}
+
+std::deque<KeyPress> operator+(std::deque<KeyPress> a, const std::deque<KeyPress>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+std::string row_of(const Screen& s, int page, int r) {
+  return strip_trailing(s.row_text(page, r), " ");
+}
+
+bool page_blank(const Screen& s, int page) {
+  for (int r = 1; r <= Screen::kRows; ++r)
+    if (!row_of(s, page, r).empty()) return false;
+  return true;
+}
+
+// The pause screen is up on `page` and waits for its answer.
+bool pause_screen_shown(const Screen& s, int page) {
+  return s.visible_page() == page &&
+         row_of(s, page, 9) == "                               Program Is Paused" &&
+         row_of(s, page, 19) == kPromptRow;
+}
+
+// A context with a fixed clock, the keyboard hook and the pause keys, reading staged keys.
+struct PauseBench {
+  test::TestMachine m;
+  Ctx c{m.io, RunState{}};
+  StagedKeys* keys = nullptr;
+
+  explicit PauseBench(std::deque<KeyPress> answers = {}) {
+    auto source = std::make_unique<StagedKeys>(std::move(answers));
+    keys = source.get();
+    m.io.keyboard.set_source(std::move(source));
+    attach_keyboard_hook(c);
+    install_pause_keys(c);
+  }
+  int64_t now_ms() { return m.io.clock->monotonic_ms(); }
+};
+
+TEST(PauseStep, DecisionTable) {
+  struct Case {
+    PauseKeys state;
+    PauseEvent event;
+    PauseKeys next;
+    PauseAction action;
+  } cases[] = {
+      // Before installation (and after a restart) the keys go on to the program.
+      {{kOff, kOff, false}, scroll_lock_press, {kOff, kOff, false}, pass_key},
+      {{kOff, kOff, false}, escape_press, {kOff, kOff, false}, pass_key},
+      {{kOff, kOff, false}, check_point, {kOff, kOff, false}, none},
+      // Traps on: a press is taken away and only marks a request.
+      {{kOn, kOn, false}, scroll_lock_press, {kOn, kOn, true}, take_key},
+      {{kOn, kOn, false}, escape_press, {kOn, kOn, true}, take_key},
+      {{kOn, kOn, true}, escape_press, {kOn, kOn, true}, take_key},
+      {{kOn, kOn, false}, check_point, {kOn, kOn, false}, none},
+      {{kOn, kOn, true}, check_point, {kHandling, kHandling, false}, show_screen},
+      {{kOn, kOff, true}, check_point, {kHandling, kOff, false}, show_screen},
+      // While the screen runs, presses are taken and remembered, never served inside it.
+      {{kHandling, kHandling, false}, escape_press, {kHandling, kHandling, true}, take_key},
+      {{kHandling, kHandling, false}, scroll_lock_press, {kHandling, kHandling, true}, take_key},
+      {{kHandling, kHandling, true}, check_point, {kHandling, kHandling, true}, none},
+      // The answers.
+      {{kHandling, kHandling, false}, answer_other, {kHandling, kHandling, false}, ask_again},
+      {{kHandling, kHandling, false}, answer_continue, {kOn, kOn, false}, resume},
+      {{kHandling, kHandling, true}, answer_continue, {kOn, kOn, true}, resume},
+      {{kHandling, kHandling, true}, answer_stop, {kHandling, kHandling, true}, stop},
+      {{kHandling, kHandling, true}, answer_restart, {kOff, kOff, false}, restart},
+  };
+  for (const auto& t : cases) {
+    PauseStep step = pause_step(t.state, t.event);
+    SCOPED_TRACE(testing::Message() << "event " << static_cast<int>(t.event) << " from "
+                                    << static_cast<int>(t.state.scroll_lock) << "/"
+                                    << static_cast<int>(t.state.escape) << "/" << t.state.pending);
+    EXPECT_EQ(step.action, t.action);
+    EXPECT_EQ(step.next.scroll_lock, t.next.scroll_lock);
+    EXPECT_EQ(step.next.escape, t.next.escape);
+    EXPECT_EQ(step.next.pending, t.next.pending);
+  }
+}
+
+TEST(PauseStep, EscapeWhilePausedBringsTheScreenBackAfterContinue) {
+  std::pair<PauseEvent, PauseAction> story[] = {
+      {escape_press, take_key},   {check_point, show_screen}, {escape_press, take_key},
+      {check_point, none},        {answer_other, ask_again},  {answer_continue, resume},
+      {check_point, show_screen}, {answer_continue, resume},  {check_point, none},
+  };
+  PauseKeys s{kOn, kOn, false};
+  for (const auto& [event, action] : story) {
+    PauseStep step = pause_step(s, event);
+    EXPECT_EQ(step.action, action) << static_cast<int>(event);
+    s = step.next;
+  }
+  EXPECT_EQ(s.escape, kOn);
+  EXPECT_FALSE(s.pending);
+}
+
+TEST(PauseKeys, MatchOnlyWithoutShiftCtrlAltNumLockOrCapsLock) {
+  struct Case {
+    const char* name;
+    KeyPress key;
+    std::optional<PauseEvent> event;
+  } cases[] = {
+      {"Escape", escape(), escape_press},
+      {"Scroll Lock (or its stand-in F12)", scroll_lock(), scroll_lock_press},
+      {"Escape, Num Lock on", escape(kNumLock), std::nullopt},
+      {"Escape, Caps Lock on", escape(kCapsLock), std::nullopt},
+      {"Shift+Escape", escape(kShift), std::nullopt},
+      {"Ctrl+Escape", escape(kCtrl), std::nullopt},
+      {"Alt+Escape", escape(kAlt), std::nullopt},
+      {"Scroll Lock, Num Lock on", scroll_lock(kNumLock), std::nullopt},
+      {"Scroll Lock, Caps Lock and Shift", scroll_lock(kCapsLock | kShift), std::nullopt},
+      {"Escape, other indicators on", escape(0x60), escape_press},
+      {"x", test::keys_of("x")[0], std::nullopt},
+      {"Enter", test::keys_of("\r")[0], std::nullopt},
+      {"Up", test::extended_key(kScanUp), std::nullopt},
+  };
+  for (const auto& t : cases) EXPECT_EQ(pause_press_event(t.key), t.event) << t.name;
+}
+
+TEST(PauseKeys, EscapeWithALockOrShiftReachesThePrompt) {
+  for (uint8_t shift : {uint8_t{kNumLock}, uint8_t{kCapsLock}, uint8_t{kShift}, uint8_t{kAlt}}) {
+    PauseBench b(test::keys_of("ab") + std::deque<KeyPress>{escape(shift)} + test::keys_of("c\r"));
+    // Escape erases the line typed so far.
+    EXPECT_EQ(input_line(b.c, "name"), "c") << int{shift};
+    EXPECT_FALSE(b.c.st.pause_pending);
+    EXPECT_TRUE(page_blank(b.m.io.screen, 1));
+  }
+}
+
+TEST(PauseKeys, ALockKeyThatNoTrapTakesNeverReachesTheProgram) {
+  PauseBench b({scroll_lock(kNumLock), test::keys_of("x")[0]});
+  EXPECT_EQ(wait_key(b.c).ch, 'x');
+  EXPECT_FALSE(b.c.st.pause_pending);
+}
+
+TEST(PauseKeys, EscapeAtAPromptPausesWhenTheWaitEnds) {
+  // The press is taken away; the key that ends the wait is kept for the prompt and the
+  // pause screen is served first.
+  PauseBench b(test::keys_of("ab") + std::deque<KeyPress>{escape()} + test::keys_of("xc\r"));
+  int screens = 0;
+  b.keys->on_read = [&](bool waiting) {
+    screens += waiting && pause_screen_shown(b.m.io.screen, 1);
+  };
+  EXPECT_EQ(input_line(b.c, "name"), "abx");
+  EXPECT_EQ(screens, 1);
+  EXPECT_EQ(b.c.st.escape_trap, kOn);
+}
+
+TEST(PauseScreen, ColourDisplayDrawsOnPage1AndContinueLeavesPage0AsItWas) {
+  PauseBench b(test::keys_of("c"));
+  Screen& s = b.m.io.screen;
+  set_colors(b.c, 14, 1, 0);
+  print_at(b.c, 5, 3, "WORKING");
+  locate(b.c, 7, 10);
+  ASSERT_TRUE(pause_key_taken(b.c, escape()));
+  std::vector<std::string> rows;
+  b.keys->on_read = [&](bool waiting) {
+    if (!waiting || !rows.empty()) return;
+    EXPECT_EQ(s.visible_page(), 1);
+    EXPECT_EQ(s.active_page(), 1);
+    for (int r = 1; r <= Screen::kRows; ++r) rows.push_back(row_of(s, 1, r));
+    EXPECT_EQ(s.attr_at(1, 9, 32), 0x07);
+  };
+  pause_handler(b.c);
+  std::vector<std::string> expected(25);
+  expected[8] = "                               Program Is Paused";
+  expected[10] = "              Enter 's' cr To stop this program and return to DOS";
+  expected[12] = "                    Enter 'r' cr To restart at the beginning";
+  expected[14] = "                            Enter 'c' cr To continue";
+  expected[18] = kPromptRow;
+  EXPECT_EQ(rows, expected);
+  // Continue: the pause screen is gone, page 0 is shown as it was, with its cursor.
+  EXPECT_TRUE(page_blank(s, 1));
+  EXPECT_EQ(s.visible_page(), 0);
+  EXPECT_EQ(s.active_page(), 0);
+  EXPECT_EQ(row_of(s, 0, 5), "  WORKING");
+  EXPECT_EQ(s.cursor_row(), 7);
+  EXPECT_EQ(s.cursor_col(), 10);
+  EXPECT_EQ(b.c.st.escape_trap, kOn);
+  EXPECT_EQ(b.c.st.scroll_lock_trap, kOn);
+  EXPECT_FALSE(b.c.st.pause_pending);
+}
+
+TEST(PauseScreen, MonochromeDisplayDrawsOnPage0AndContinueLeavesItBlank) {
+  PauseBench b(test::keys_of("C"));
+  b.c.st.monochrome_display = 10;
+  Screen& s = b.m.io.screen;
+  print_at(b.c, 5, 3, "WORKING");
+  ASSERT_TRUE(pause_key_taken(b.c, scroll_lock()));
+  int screens = 0;
+  b.keys->on_read = [&](bool waiting) {
+    screens += waiting && pause_screen_shown(s, 0) && s.active_page() == 0;
+  };
+  pause_handler(b.c);
+  EXPECT_EQ(screens, 1);
+  EXPECT_TRUE(page_blank(s, 0));
+  EXPECT_TRUE(page_blank(s, 1));
+  EXPECT_EQ(s.visible_page(), 0);
+}
+
+TEST(PauseScreen, EnterADigitOrAFunctionKeyDrawTheScreenAgain) {
+  PauseBench b(test::keys_of("\r5") + std::deque<KeyPress>{test::extended_key(59)} +
+               test::keys_of("c"));
+  ASSERT_TRUE(pause_key_taken(b.c, escape()));
+  int waits = 0, fresh = 0;
+  b.keys->on_read = [&](bool waiting) {
+    if (!waiting) return;
+    ++waits;
+    // Drawn again each time: the echo of the previous answer is gone.
+    fresh += pause_screen_shown(b.m.io.screen, 1);
+  };
+  pause_handler(b.c);
+  EXPECT_EQ(waits, 4);
+  EXPECT_EQ(fresh, 4);
+  EXPECT_EQ(b.keys->answers_left(), 0u);
+  EXPECT_EQ(b.m.io.screen.visible_page(), 0);
+}
+
+TEST(PauseScreen, EscapeWhileItWaitsBringsItBackAfterContinue) {
+  PauseBench b(test::keys_of("cc"));
+  Screen& s = b.m.io.screen;
+  b.keys->interrupt([&] { return b.now_ms() >= 500; }, escape());
+  b.keys->interrupt([&] { return s.visible_page() == 1; }, escape());
+  int fresh = 0;
+  b.keys->on_read = [&](bool waiting) { fresh += waiting && pause_screen_shown(s, 1); };
+  wait_seconds(b.c, 2);
+  EXPECT_EQ(fresh, 2);
+  EXPECT_EQ(b.keys->answers_left(), 0u);
+  EXPECT_EQ(b.keys->interrupts_left(), 0u);
+  EXPECT_EQ(b.now_ms(), 2000);
+  EXPECT_EQ(b.c.st.escape_trap, kOn);
+  EXPECT_FALSE(b.c.st.pause_pending);
+  EXPECT_EQ(s.visible_page(), 0);
+}
+
+TEST(PauseScreen, StopDuringATimedWaitEndsAfterOneSecondWithoutClearing) {
+  PauseBench b(test::keys_of("s"));
+  Screen& s = b.m.io.screen;
+  print_at(b.c, 5, 1, "WORKING");
+  b.keys->interrupt([&] { return b.now_ms() >= 2000; }, escape());
+  int status = -1;
+  try {
+    wait_seconds(b.c, 10);
+  } catch (const ProgramEnd& end) {
+    status = end.status;
+  }
+  EXPECT_EQ(status, 0);
+  // One second after the answer; the rest of the timed wait does not pass.
+  EXPECT_EQ(b.now_ms(), 3000);
+  EXPECT_EQ(s.visible_page(), 0);
+  EXPECT_EQ(s.active_page(), 0);
+  EXPECT_EQ(row_of(s, 0, 5), "WORKING");
+  // The pause screen stays as it was, with the answer echoed in upper case.
+  EXPECT_EQ(row_of(s, 1, 9), "                               Program Is Paused");
+  EXPECT_EQ(row_of(s, 1, 19), kPrompt + "S");
+}
+
+void some_trap(Ctx&, const BasicError&) {}
+
+TEST(PauseScreen, RestartClearsTheScreenAndTheTraps) {
+  PauseBench b(test::keys_of("r"));
+  Screen& s = b.m.io.screen;
+  install_trap(b.c, some_trap);
+  print_at(b.c, 5, 1, "WORKING");
+  ASSERT_TRUE(pause_key_taken(b.c, escape()));
+  EXPECT_THROW(pause_handler(b.c), RestartRun);
+  EXPECT_TRUE(page_blank(s, 1));
+  EXPECT_EQ(s.visible_page(), 0);
+  EXPECT_EQ(s.active_page(), 0);
+  EXPECT_EQ(b.c.st.escape_trap, kOff);
+  EXPECT_EQ(b.c.st.scroll_lock_trap, kOff);
+  EXPECT_EQ(b.c.st.active_trap, nullptr);
+  EXPECT_FALSE(b.c.st.pause_pending);
+}
+
+TEST(PauseKeys, NoticeRows) {
+  PauseBench b;
+  show_pause_key_notice(b.c);
+  const Screen& s = b.m.io.screen;
+  EXPECT_EQ(row_of(s, 0, 20),
+            "         To Stop (pause) This Program Press The    : Scroll Lock   Key");
+  EXPECT_EQ(row_of(s, 0, 21),
+            "                       Or The                      : Escape        Key");
+  EXPECT_EQ(row_of(s, 0, 22), "");
+  EXPECT_EQ(row_of(s, 0, 23),
+            "          The Control Break Key Will Stop the Program And Exit To DOS");
+  EXPECT_EQ(s.cursor_row(), 24);
+  EXPECT_EQ(row_of(s, 0, 1), "");
+}
+
+TEST(CtrlBreak, EndsATimedWaitAndDiscardsTheKeysTypedAhead) {
+  PauseBench b;
+  for (const KeyPress& k : {ctrl_break(), test::keys_of("x")[0], escape()})
+    b.keys->interrupt([&] { return b.now_ms() >= 1000; }, k);
+  int status = -1;
+  try {
+    wait_seconds(b.c, 10);
+  } catch (const ProgramEnd& end) {
+    status = end.status;
+  }
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(b.now_ms(), 1000);
+  EXPECT_EQ(b.keys->interrupts_left(), 0u);
+  EXPECT_FALSE(b.m.io.keyboard.key_waiting());
+  // The Escape behind it does not pause: the program ends first.
+  EXPECT_TRUE(page_blank(b.m.io.screen, 1));
+}
+
+TEST(CtrlBreak, EndsAKeyWaitOfAScript) {
+  test::TestMachine m;
+  m.set_keys(std::deque<KeyPress>{ctrl_break()} + test::keys_of("xy"));
+  Ctx c{m.io, RunState{}};
+  attach_keyboard_hook(c);
+  install_pause_keys(c);
+  EXPECT_THROW(wait_key(c), ProgramEnd);
+  EXPECT_FALSE(m.io.keyboard.key_waiting());
+}
+
+// Whole runs: a long listing interrupted once the printer has received its first bytes.
+// Keys: "n" Enter for the include question, Enter on the setup screen, Enter at the
+// pre-print notice; then the pause screen's answer (Enter redraws it, so a flow that
+// asks for fewer Enters leaves them to the pause screen harmlessly).
+class PauseRuns : public testing::Test {
+ protected:
+  static constexpr const char* kTail = "/n=c:\\PROG.BAS";
+  const std::deque<KeyPress> accept_all = test::keys_of("n\r\r\r");
+
+  void SetUp() override {
+    std::string src;
+    for (int i = 1; i <= 6000; ++i)
+      src += std::to_string(i * 10) + " PRINT \"LINE" + std::to_string(i) + "\"\r\n";
+    m.write_file("PROG.BAS", src);
+    m.set_keys(accept_all);
+    ASSERT_EQ(m.run(kTail), 0);
+    reference = normalized(*m.printer);
+    ASSERT_GT(reference.size(), 100000u);
+    m.printer->clear();
+    m.io.clock = std::make_unique<FixedClock>(ClockReading{1992, 9, 23, 10, 15, 30, 0});
+  }
+
+  StagedKeys& stage(std::deque<KeyPress> answers) {
+    auto source = std::make_unique<StagedKeys>(std::move(answers));
+    StagedKeys& keys = *source;
+    m.io.keyboard.set_source(std::move(source));
+    return keys;
+  }
+  bool listing_under_way() const { return m.printer->size() > 1000; }
+
+  // The listing with its time stamps and the free space of the drive blanked out.
+  static std::string normalized(std::string s) {
+    for (size_t p = 0; (p = s.find("09-23-1992 ", p)) != std::string::npos; p += 19)
+      s.replace(p + 11, 8, "HH:MM:SS");
+    for (size_t p = 0; (p = s.find(" bytes free", p)) != std::string::npos; p += 11) {
+      size_t b = p;
+      while (b > 0 && s[b - 1] >= '0' && s[b - 1] <= '9') s[--b] = 'N';
+    }
+    return s;
+  }
+
+  test::TestMachine m;
+  std::string reference;
+};
+
+TEST_F(PauseRuns, ContinuedListingIsTheSameByteForByte) {
+  StagedKeys& keys = stage(accept_all + test::keys_of("c"));
+  keys.interrupt([&] { return listing_under_way(); }, escape());
+  int screens = 0;
+  keys.on_read = [&](bool waiting) { screens += waiting && pause_screen_shown(m.io.screen, 1); };
+  EXPECT_EQ(m.run(kTail), 0);
+  EXPECT_EQ(screens, 1);
+  EXPECT_EQ(keys.answers_left(), 0u);
+  EXPECT_EQ(normalized(*m.printer), reference);
+  EXPECT_EQ(m.row(10), std::string(35, ' ') + "D O N E");
+}
+
+TEST_F(PauseRuns, RestartClosesTheOutputAndListsAgainFromTheStart) {
+  StagedKeys& keys = stage(accept_all + test::keys_of("r") + accept_all);
+  keys.interrupt([&] { return listing_under_way(); }, scroll_lock());
+  int title_screens = 0;
+  bool title_shown = false;
+  keys.on_read = [&](bool) {
+    bool now =
+        m.io.screen.visible_page() == 2 && m.row(4, 2).find("Version 0.67") != std::string::npos;
+    title_screens += now && !title_shown;
+    title_shown = now;
+  };
+  EXPECT_EQ(m.run(kTail), 0);
+  EXPECT_EQ(title_screens, 2);
+  // The first listing broke off where it stood (its buffered bytes sent at the close);
+  // the second one is complete.
+  std::string out = normalized(*m.printer);
+  ASSERT_GT(out.size(), reference.size());
+  std::string first = out.substr(0, out.size() - reference.size());
+  EXPECT_EQ(out.substr(first.size()), reference);
+  EXPECT_GT(first.size(), 1000u);
+  EXPECT_LT(first.size(), reference.size());
+  EXPECT_EQ(reference.compare(0, first.size(), first), 0);
+  EXPECT_EQ(m.row(10), std::string(35, ' ') + "D O N E");
+}
+
+TEST_F(PauseRuns, CtrlBreakEndsTheListingAndDiscardsTheKeysTypedAhead) {
+  StagedKeys& keys = stage(accept_all);
+  for (const KeyPress& k : {ctrl_break(), test::keys_of("x")[0], escape()})
+    keys.interrupt([&] { return listing_under_way(); }, k);
+  EXPECT_EQ(m.run(kTail), 0);
+  EXPECT_EQ(keys.interrupts_left(), 0u);
+  std::string out = normalized(*m.printer);
+  EXPECT_LT(out.size(), reference.size());
+  EXPECT_EQ(reference.compare(0, out.size(), out), 0);
+  EXPECT_TRUE(page_blank(m.io.screen, 1));
+  EXPECT_EQ(m.row(4), "listing  c:\\PROG.BAS");
+}
+
+}  // namespace
+}  // namespace stelvan
