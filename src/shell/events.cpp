@@ -18,7 +18,9 @@ void attach_keyboard_hook(Ctx& c) {
       c.st.break_pending = true;
       return true;
     }
-    return pause_key_taken(c, k);
+    if (pause_key_taken(c, k)) return true;
+    // A lock key delivers no character: one that no trap takes goes no further.
+    return k.lock_key;
   };
 }
 
