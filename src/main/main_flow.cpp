@@ -102,7 +102,7 @@ void print_directory_entry(Ctx& c, const std::string& path) {
   listing_write_line(c, "");
   listing_write_line(c, pad(name, 8) + " " + pad(ext, 3) + right(std::to_string(e.size), 10) +
                             " " + when);
-  listing_write_line(c, "        1 File(s)" + right(std::to_string(free_bytes), 11) + " bytes free");
+  listing_write_line(c, "        1 File(s) " + right(std::to_string(free_bytes), 11) + " bytes free");
 }
 
 [[noreturn]] void main_flow(Ctx& c) {

@@ -163,12 +163,35 @@ class HostSink : public Sink {
       child_ = -1;
       // A printer command that did not end well did not print.
       if (r > 0 && !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) error = kDeviceIoError;
+    } else if (child_ended_ && !child_ok_) {
+      error = kDeviceIoError;
     }
     if (error != 0) note_failure(error);
     return error;
   }
 
   std::optional<DeviceFailure> failure() const override { return failure_; }
+
+  // True once the printer command has ended (it then reads nothing more); waits up to
+  // wait_ms for that, so that a command which ends at once is seen before the first write.
+  bool command_ended(int wait_ms = 0) {
+    using Clock = std::chrono::steady_clock;
+    auto deadline = Clock::now() + std::chrono::milliseconds(wait_ms);
+    while (child_ > 0) {
+      int status = 0;
+      pid_t r = ::waitpid(child_, &status, WNOHANG);
+      if (r == child_) {
+        child_ = -1;
+        child_ended_ = true;
+        child_ok_ = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        break;
+      }
+      if (r < 0 && errno != EINTR) break;
+      if (Clock::now() >= deadline) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return child_ended_;
+  }
 
  private:
   size_t write_file(const char* data, size_t n, int& error) {
@@ -190,7 +213,14 @@ class HostSink : public Sink {
   size_t write_waiting(const char* data, size_t n, int& error) {
     using Clock = std::chrono::steady_clock;
     std::optional<SigpipeHold> hold;
-    if (kind_ == TargetKind::command) hold.emplace();
+    if (kind_ == TargetKind::command) {
+      // A printer command that has ended cannot take the listing.
+      if (command_ended()) {
+        error = kDeviceIoError;
+        return 0;
+      }
+      hold.emplace();
+    }
     auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms_);
     bool ready_seen = false;  // poll said writable, yet the write would block
     size_t done = 0;
@@ -249,6 +279,8 @@ class HostSink : public Sink {
   char drive_;
   int timeout_ms_;
   pid_t child_;
+  bool child_ended_ = false;
+  bool child_ok_ = false;
   std::optional<DeviceFailure> failure_;
 };
 
@@ -362,8 +394,10 @@ Devices::Opened open_command(const std::string& device, const std::string& comma
     return failed(kDeviceUnavailable, character_device_failure(device, kDeviceUnavailable));
   }
   ::fcntl(fds[1], F_SETFL, ::fcntl(fds[1], F_GETFL) | O_NONBLOCK);
-  return opened(
-      std::make_unique<HostSink>(fds[1], TargetKind::command, device, 0, timeout_ms, pid));
+  auto sink = std::make_unique<HostSink>(fds[1], TargetKind::command, device, 0, timeout_ms, pid);
+  // A command that ends at once (a wrong printer name, say) shows at the first write.
+  sink->command_ended(50);
+  return opened(std::move(sink));
 }
 
 // A mapped or default target of a device: "|command", a host character device, or a file.

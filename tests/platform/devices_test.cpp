@@ -225,6 +225,12 @@ TEST_F(DevicesTest, APrinterCommandThatEndsMakesWritesFail) {
   EXPECT_EQ(channel.last_failure()->code, 0x800A);
   channel.discard();
 
+  // Even the two bytes of the printer test fail when the command has already ended.
+  ASSERT_TRUE(open_channel(channel, "lpt2"));
+  channel.put("\x11\r");
+  EXPECT_EQ(channel.flush(), 57);
+  channel.discard();
+
   devices.map("lpt2", "|false");
   ASSERT_TRUE(open_channel(channel, "lpt2"));
   EXPECT_EQ(channel.close(), 57);  // the command reported a failure
