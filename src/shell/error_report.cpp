@@ -1,18 +1,175 @@
-// Error report: first form, to be completed.
+// The full-screen error report (message, recovery class, failing device and place, the
+// Enter-or-Q answer) and the general error trap that is in force wherever no other is.
 #include "shell/error_report.h"
 
+#include <cmath>
+#include <string>
+#include <string_view>
+
 #include "shell/traps.h"
+#include "text/console.h"
+#include "text/line_input.h"
+#include "text/text_ops.h"
 
 namespace stelvan {
 
-float error_report(Ctx& c, float) { return c.st.control_code = 1; }
+namespace {
+
+struct Message {
+  int number;
+  int number_col;
+  int message_col;
+  std::string_view text;
+  bool lower;  // written one row lower (rows 11 and 12)
+};
+
+constexpr Message kMessages[] = {
+    {7, 41, 35, "OUT OF MEMORY", false},
+    {14, 40, 32, "OUT OF STRING SPACE", false},
+    {24, 40, 34, "DEVICE TIME OUT", false},
+    {25, 40, 35, "DEVICE FAULT", false},
+    {27, 40, 35, "OUT OF PAPER", false},
+    {53, 40, 34, "FILE NOT FOUND", true},
+    {55, 40, 33, "FILE ALREADY OPEN", false},
+    {57, 40, 33, "DEVICE I/O ERROR", false},
+    {58, 40, 32, "FILE ALREADY EXISTS", true},
+    {61, 40, 37, "DISK FULL", false},
+    {62, 40, 34, "INPUT PAST END", false},
+    {64, 40, 35, "BAD FILE NAME", false},
+    {67, 40, 34, "TOO MANY FILES", true},
+    {68, 40, 32, "DEVICE UNAVAILABLE", false},
+    {69, 40, 26, "COMMUNICATIONS BUFFER OVERFLOW", false},
+    {70, 40, 33, "PERMISSION DENIED", false},
+    {71, 40, 34, "DISK NOT READY", false},
+    {72, 40, 33, "DISK MEDIA ERROR", false},
+    {74, 40, 32, "RENAME ACROSS DISKS", false},
+    {75, 40, 29, "PATH / FILE ACCESS ERROR", false},
+    {76, 40, 34, "PATH NOT FOUND", false},
+};
+
+struct ClassLine {
+  int col;
+  std::string_view text;
+};
+
+// Rows 14 to 16 of the class block, for the classes 1 to 3.
+constexpr ClassLine kClassBlock[3][3] = {
+    {{22, "PROGRAM PROBLEM;   PROGRAM IS STOPPING"},
+     {15, "PRINT THE SCREEN IF YOU WANT TO SAVE THIS INFORMATION"},
+     {25, "PRESS RETURN TO END THE PROGRAM8"}},
+    {{22, "CORRECT THE PROBLEM IF POSSIBLE ; THEN"},
+     {20, "PRESS RETURN  KEY TO RETRY LAST INSTRUCTION"},
+     {26, "OR PRESS 'Q' TO END THE PROGRAM"}},
+    {{26, "PRESS THE RETURN KEY TO REENTER"},
+     {29, "THE CORRECT DATA (MAYBE)"},
+     {26, "OR PRESS 'Q' TO END THE PROGRAM"}},
+};
+
+// Device problems may go away and can be retried; file and name problems need other
+// data; everything else is a program problem.
+int error_class(long number) {
+  switch (number) {
+    case 24:
+    case 25:
+    case 27:
+    case 57:
+    case 68:
+    case 71:
+    case 72:
+      return 2;
+    case 53:
+    case 58:
+    case 61:
+    case 64:
+    case 67:
+    case 75:
+    case 76:
+      return 3;
+    default:
+      return 1;
+  }
+}
+
+std::string binary_text(uint16_t code) {
+  if (code == 0) return "0";
+  std::string digits;
+  for (; code != 0; code >>= 1) digits.insert(digits.begin(), static_cast<char>('0' + (code & 1)));
+  return digits;
+}
+
+}  // namespace
+
+float error_report(Ctx& c, float error_number) {
+  RunState& s = c.st;
+  const bool mono = s.monochrome_display != 0;
+  const long number = std::lround(error_number);
+  // On a colour display the report is composed on page 1 while the screen of the
+  // failing step stays in sight on page 0.
+  if (mono)
+    select_pages(c, 0, 0);
+  else
+    select_pages(c, 1, 0);
+  set_colors(c, 7, 0, 0);
+  cls(c);
+
+  locate(c, 10, 1);
+  for (const Message& m : kMessages) {
+    if (m.number != number) continue;
+    if (m.lower) print_line(c);
+    int row = c.io.screen.cursor_row();
+    print_at(c, row, m.number_col, std::to_string(m.number));
+    print_at(c, row + 1, m.message_col, m.text);
+    break;
+  }
+
+  s.control_code = static_cast<float>(error_class(number));
+  const int cls_index = static_cast<int>(s.control_code);
+  print_at(c, 13, 41, std::to_string(cls_index));
+  for (int i = 0; i < 3; ++i) {
+    const ClassLine& line = kClassBlock[cls_index - 1][i];
+    print_at(c, 14 + i, line.col, line.text);
+  }
+
+  const DeviceFailure& device = s.last_device_error;
+  if (!device.name.empty() && s.control_code > 1) {
+    print_at(c, 6, 26, "LAST DEVICE IN ERROR = " + device.name);
+    print_at(c, 7, 32, "Error Code = " + binary_text(device.code));
+    print_line(c);
+  }
+
+  print_at(c, 18, 34, "LINE  # = " + number_text(s.checkpoint_number));
+  print_at(c, 19, 29, "PROGRAM ADDRESS = " + number_text(s.error_location));
+  print_at(c, 20, 27, "CURRENT ERROR NUMBER =" + number_text(number));
+
+  if (!mono) select_pages(c, 1, 1);
+
+  for (;;) {
+    locate(c, 23, 1);
+    std::string answer = input_line(c, "     <CR> OR <Q>  ");
+    if (upper_case(answer) == "Q") {
+      s.control_code = 0;
+      break;
+    }
+    if (answer.empty()) break;
+  }
+
+  // On a colour display page 0 still holds the screen shown before the error.
+  cls(c);
+  select_pages(c, 0, 0);
+  return s.control_code;
+}
 
 void general_error_trap(Ctx& c, const BasicError& e) {
-  c.st.checkpoint_number = 9100;
-  c.st.trapped_error = static_cast<float>(e.number);
-  c.st.control_code = error_report(c, c.st.trapped_error);
-  if (c.st.control_code == 2) return;
-  c.st.active_trap = nullptr;
+  RunState& s = c.st;
+  s.checkpoint_number = 9100;
+  s.trapped_error = static_cast<float>(e.number);
+  s.control_code = error_report(c, s.trapped_error);
+  // Device problems: the failed operation is performed again from its beginning.
+  if (s.control_code == 2) return;
+  cls(c);
+  print_line(c, "CONTROL " + number_text(std::lround(s.control_code)));
+  print_line(c, "PROGRAM CANT RETRY THIS ERROR ");
+  print_line(c, "PROGRAM STOPPED");
   fatal_stop(c, e);
 }
 
