@@ -34,7 +34,7 @@ std::optional<KeyPress> Keyboard::wait(int timeout_ms) {
     auto key = source_->read(timeout_ms);
     if (!key) return std::nullopt;
     if (pass(*key)) return key;
-    if (key->end_of_input) return key;
+    if (key->end_of_input || key->ctrl_break) return key;
   }
 }
 

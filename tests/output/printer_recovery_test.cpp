@@ -249,5 +249,21 @@ TEST_F(HostPrinterFailure, FullDeviceIsOutOfPaperAndAnotherPrinterIsTaken) {
   EXPECT_EQ(m.read_file("LPT1.PRN"), "\x11\r");
 }
 
+TEST_F(HostPrinterFailure, PrinterCommandThatEndsAtOnceIsAnInputOutputError) {
+  m.io.devices.map("lpt1", "|true");
+  auto watch = keys(
+      "\r"
+      "\r"
+      "y\r"
+      "\r"
+      "\r");
+  watch->before_key[2] = [&] { m.io.devices.map("lpt1", "|dd status=none of=" + m.dir + "/OUT.PRN"); };
+  run_output_setup(c, c.st.settings_path);
+  EXPECT_EQ(c.st.trapped_error, static_cast<float>(kDeviceIoError));
+  EXPECT_EQ(watch->seen[2].rows[22], kQuestion);
+  c.st.listing.close();
+  EXPECT_EQ(m.read_file("OUT.PRN"), "\x11\r");
+}
+
 }  // namespace
 }  // namespace stelvan
