@@ -3,8 +3,8 @@
 # `expand -t8 FILE | pr -l66 -w96 > OUT` and `cat FILE > OUT`, and reports peak memory.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake --preset release >/dev/null && cmake --build --preset release -j "$(nproc)" >/dev/null
-bin=$(pwd)/build/release/stelvan
+cmake -S . -B build/compare -DCMAKE_BUILD_TYPE=Release -DSTELVAN_TESTS=OFF >/dev/null && cmake --build build/compare -j "$(nproc)" >/dev/null
+bin=$(pwd)/build/compare/stelvan
 work=$(mktemp -d /tmp/stelvan-compare-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 python3 - "$work" <<'PY'
@@ -34,9 +34,8 @@ with open(d + "/LONGLINE.BAS", "wb") as f:
 PY
 measure() {  # label, command...
   local label=$1; shift
-  local out
-  out=$( { /usr/bin/time -f '%e %M' "$@" >/dev/null 2>/dev/null; } 2>&1 | tail -n 1)
-  echo "$label $out"
+  /usr/bin/time -o "$work/time.txt" -f '%e %M' "$@" >/dev/null 2>&1
+  echo "$label $(tail -n 1 "$work/time.txt")"
 }
 run_lister() {
   printf 'n\r\r\r' | "$bin" --fixed-clock=1992-09-23T10:15:00 --drive=C:"$work" \

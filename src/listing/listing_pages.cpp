@@ -2,6 +2,8 @@
 // line of any length costs time in proportion to its length.
 #include "listing/listing_pages.h"
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 
 #include "output/listing_channel.h"
@@ -38,43 +40,75 @@ void open_source(Ctx& c, const std::string& path, int channel) {
   });
 }
 
+void read_source_line(Ctx& c, int channel, std::string& line) {
+  run_step(c, [&] { check(channel_file(c, channel).read_line(line)); });
+}
+
 std::string read_source_line(Ctx& c, int channel) {
   std::string line;
-  run_step(c, [&] { check(channel_file(c, channel).read_line(line)); });
+  read_source_line(c, channel, line);
   return line;
 }
 
 bool source_at_end(Ctx& c, int channel) { return channel_file(c, channel).at_end(); }
 
-std::string expand_tabs(std::string text) {
-  size_t tabs = 0;
-  for (char ch : text) tabs += ch == '\t';
-  if (tabs == 0) return text;
-  std::string out;
-  out.reserve(text.size() + tabs * 7);
-  for (char ch : text) {
-    if (ch == '\t') {
-      // A tab moves the text after it to the next column of the form 8k + 1.
-      out.append(8 - out.size() % 8, ' ');
-    } else {
-      out += ch;
-    }
+namespace {
+
+// Writes text with its tabs expanded into out (which keeps its storage between lines).
+void expand_tabs_into(const std::string& text, std::string& out) {
+  out.clear();
+  const char* p = text.data();
+  const char* end = p + text.size();
+  for (;;) {
+    const char* tab = static_cast<const char*>(std::memchr(p, '\t', static_cast<size_t>(end - p)));
+    if (tab == nullptr) break;
+    out.append(p, tab);
+    // A tab moves the text after it to the next column of the form 8k + 1.
+    out.append(8 - out.size() % 8, ' ');
+    p = tab + 1;
   }
+  out.append(p, end);
+}
+
+// True when one of the eight bytes of a word is below 32.
+inline bool has_control_byte(uint64_t word) {
+  return ((word - 0x2020202020202020ULL) & ~word & 0x8080808080808080ULL) != 0;
+}
+
+}  // namespace
+
+std::string expand_tabs(std::string text) {
+  if (std::memchr(text.data(), '\t', text.size()) == nullptr) return text;
+  std::string out;
+  expand_tabs_into(text, out);
   return out;
 }
 
 std::string mask_control_codes(std::string text, std::string_view page_eject_code) {
-  bool mask_form_feed = page_eject_code == "\f";
-  for (char& ch : text) {
-    auto b = static_cast<uint8_t>(ch);
-    if (b < 32 && b != 9 && b != 10 && (b != 12 || mask_form_feed)) ch = '#';
+  const bool mask_form_feed = page_eject_code == "\f";
+  // Most lines hold no control code at all: look eight bytes at a time for the first.
+  size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    uint64_t word;
+    std::memcpy(&word, text.data() + i, 8);
+    if (has_control_byte(word)) break;
+  }
+  for (; i < text.size(); ++i) {
+    auto b = static_cast<uint8_t>(text[i]);
+    if (b < 32 && b != 9 && b != 10 && (b != 12 || mask_form_feed)) text[i] = '#';
   }
   return text;
 }
 
 std::string prepare_line(Ctx& c, std::string text) {
-  text = expand_tabs(std::move(text));
-  if (upper_case(c.st.source_extension) == ".BAT" && !c.st.page_eject_code.empty())
+  if (std::memchr(text.data(), '\t', text.size()) != nullptr) {
+    expand_tabs_into(text, c.st.line_buffer);
+    text.swap(c.st.line_buffer);
+  }
+  const std::string& ext = c.st.source_extension;
+  bool batch_file = ext.size() == 4 && ext[0] == '.' && upper_char(ext[1]) == 'B' &&
+                    upper_char(ext[2]) == 'A' && upper_char(ext[3]) == 'T';
+  if (batch_file && !c.st.page_eject_code.empty())
     text = replace_all(text, c.st.page_eject_code, kFormFeedMarker);
   return mask_control_codes(std::move(text), c.st.page_eject_code);
 }

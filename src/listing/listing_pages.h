@@ -10,6 +10,8 @@ namespace stelvan {
 
 // The next line of input channel 1 to 10 (error 62 when it is at its end).
 std::string read_source_line(Ctx& c, int channel);
+// The same into a text that keeps its storage from line to line.
+void read_source_line(Ctx& c, int channel, std::string& line);
 // True when the channel has no character left, or the next one is code 26.
 bool source_at_end(Ctx& c, int channel);
 // Opens the file `path` (used unchanged) for reading as input channel 1 to 10.

@@ -167,7 +167,7 @@ void print_directory_entry(Ctx& c, const std::string& path) {
   print_line(c);
   check_events(c);
   for (;;) {
-    s.current_line = read_source_line(c, s.include_level);
+    read_source_line(c, s.include_level, s.current_line);
     s.current_line = prepare_line(c, std::move(s.current_line));
     s.lines_read[s.include_level] += 1;
     check_events_often(c);

@@ -2,6 +2,8 @@
 // memory stays the same for any file size and a line costs time in its length only.
 #include "platform/source_file.h"
 
+#include <cstring>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -95,6 +97,8 @@ bool SourceFile::fill() {
     }
     pos_ = 0;
     len_ = static_cast<size_t>(n);
+    const void* mark = std::memchr(buf_.data(), kEndOfFile, len_);
+    eof_mark_ = mark ? static_cast<size_t>(static_cast<const char*>(mark) - buf_.data()) : len_;
     return true;
   }
 }
@@ -141,8 +145,11 @@ int SourceFile::read_line(std::string& line) {
     }
     const char* begin = buf_.data() + pos_;
     const char* end = buf_.data() + len_;
-    const char* stop =
-        std::find_if(begin, end, [](char ch) { return ch == kCarriageReturn || ch == kEndOfFile; });
+    // The line ends at a carriage return, or at the end-of-file mark of this buffer.
+    const char* mark = buf_.data() + std::max(eof_mark_, pos_);
+    const char* stop = static_cast<const char*>(
+        std::memchr(begin, kCarriageReturn, static_cast<size_t>(mark - begin)));
+    if (stop == nullptr) stop = mark;
     line.append(begin, stop);
     pos_ += static_cast<size_t>(stop - begin);
     if (stop == end) continue;

@@ -30,6 +30,7 @@ class SourceFile {
   std::vector<char> buf_;
   size_t pos_ = 0;
   size_t len_ = 0;
+  size_t eof_mark_ = 0;  // where the first code 26 of the buffer is (len_ when none)
   bool eof_ = false;
   int read_error_ = 0;
   bool skip_lf_ = false;  // the last line ended with a CR: a line feed next belongs to it

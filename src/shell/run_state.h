@@ -81,6 +81,7 @@ struct RunState {
   std::string source_extension;
   std::string start_directory;
   std::string current_line;
+  std::string line_buffer;  // storage reused by the line preparation
   int lines_left_seen = 0;
   // Channels: input channels 1 to 10 and the listing channel (256).
   std::array<std::unique_ptr<SourceFile>, 11> input{};
