@@ -32,10 +32,15 @@ with open(d + "/LONGLINE.BAS", "wb") as f:
     chunk = b"PRINT A, B; C + D - E: REM long long line "
     f.write(chunk * ((10 << 20) // len(chunk) + 1) + b"\r\n")
 PY
-measure() {  # label, command...
+measure() {  # label, command...: the best of three runs (seconds, peak KiB)
   local label=$1; shift
-  /usr/bin/time -o "$work/time.txt" -f '%e %M' "$@" >/dev/null 2>&1
-  echo "$label $(tail -n 1 "$work/time.txt")"
+  local best="" i
+  for i in 1 2 3; do
+    /usr/bin/time -o "$work/time.txt" -f '%e %M' "$@" >/dev/null 2>&1
+    read -r t m < <(tail -n 1 "$work/time.txt")
+    if [ -z "$best" ] || awk "BEGIN{exit !($t < ${best%% *})}"; then best="$t $m"; fi
+  done
+  echo "$label $best"
 }
 run_lister() {
   printf 'n\r\r\r' | "$bin" --fixed-clock=1992-09-23T10:15:00 --drive=C:"$work" \

@@ -54,46 +54,41 @@ bool source_at_end(Ctx& c, int channel) { return channel_file(c, channel).at_end
 
 namespace {
 
-// Writes text with its tabs expanded into out (which keeps its storage between lines).
-void expand_tabs_into(const std::string& text, std::string& out) {
-  out.clear();
-  const char* p = text.data();
-  const char* end = p + text.size();
-  for (;;) {
-    const char* tab = static_cast<const char*>(std::memchr(p, '\t', static_cast<size_t>(end - p)));
-    if (tab == nullptr) break;
-    out.append(p, tab);
-    // A tab moves the text after it to the next column of the form 8k + 1.
-    out.append(8 - out.size() % 8, ' ');
-    p = tab + 1;
-  }
-  out.append(p, end);
-}
-
 // True when one of the eight bytes of a word is below 32.
 inline bool has_control_byte(uint64_t word) {
   return ((word - 0x2020202020202020ULL) & ~word & 0x8080808080808080ULL) != 0;
 }
 
-}  // namespace
-
-std::string expand_tabs(std::string text) {
-  if (std::memchr(text.data(), '\t', text.size()) == nullptr) return text;
-  std::string out;
-  expand_tabs_into(text, out);
-  return out;
-}
-
-std::string mask_control_codes(std::string text, std::string_view page_eject_code) {
-  const bool mask_form_feed = page_eject_code == "\f";
-  // Most lines hold no control code at all: look eight bytes at a time for the first.
-  size_t i = 0;
+// The position of the first byte below 32 at or after from; the text's length when none.
+size_t next_control_byte(std::string_view text, size_t from) {
+  size_t i = from;
   for (; i + 8 <= text.size(); i += 8) {
     uint64_t word;
     std::memcpy(&word, text.data() + i, 8);
     if (has_control_byte(word)) break;
   }
-  for (; i < text.size(); ++i) {
+  while (i < text.size() && static_cast<uint8_t>(text[i]) >= 32) ++i;
+  return i;
+}
+
+}  // namespace
+
+std::string expand_tabs(std::string text) {
+  const char* tab = static_cast<const char*>(std::memchr(text.c_str(), '\t', text.size()));
+  if (tab == nullptr) return text;
+  std::string out(text.c_str(), tab);
+  for (const char* p = tab; p < text.data() + text.size(); ++p) {
+    if (*p == '\t')
+      out.append(8 - out.size() % 8, ' ');
+    else
+      out += *p;
+  }
+  return out;
+}
+
+std::string mask_control_codes(std::string text, std::string_view page_eject_code) {
+  const bool mask_form_feed = page_eject_code == "\f";
+  for (size_t i = next_control_byte(text, 0); i < text.size(); ++i) {
     auto b = static_cast<uint8_t>(text[i]);
     if (b < 32 && b != 9 && b != 10 && (b != 12 || mask_form_feed)) text[i] = '#';
   }
@@ -101,16 +96,42 @@ std::string mask_control_codes(std::string text, std::string_view page_eject_cod
 }
 
 std::string prepare_line(Ctx& c, std::string text) {
-  if (std::memchr(text.data(), '\t', text.size()) != nullptr) {
-    expand_tabs_into(text, c.st.line_buffer);
-    text.swap(c.st.line_buffer);
-  }
+  const std::string& eject = c.st.page_eject_code;
   const std::string& ext = c.st.source_extension;
-  bool batch_file = ext.size() == 4 && ext[0] == '.' && upper_char(ext[1]) == 'B' &&
-                    upper_char(ext[2]) == 'A' && upper_char(ext[3]) == 'T';
-  if (batch_file && !c.st.page_eject_code.empty())
-    text = replace_all(text, c.st.page_eject_code, kFormFeedMarker);
-  return mask_control_codes(std::move(text), c.st.page_eject_code);
+  const bool batch_file = ext.size() == 4 && ext[0] == '.' && upper_char(ext[1]) == 'B' &&
+                          upper_char(ext[2]) == 'A' && upper_char(ext[3]) == 'T';
+  if (!eject.empty() && eject != "\f") {
+    // A page format code other than the form feed (a hand-edited settings file).
+    text = expand_tabs(std::move(text));
+    if (batch_file) text = replace_all(text, eject, kFormFeedMarker);
+    return mask_control_codes(std::move(text), eject);
+  }
+  // Tabs, form feeds and control codes are all below 32: a line without such a byte is
+  // printed as it is, and in one that has them the runs between them are copied whole.
+  size_t at = next_control_byte(text, 0);
+  if (at == text.size()) return text;
+  const bool form_feed_on = !eject.empty();
+  std::string& out = c.st.line_buffer;
+  out.assign(text, 0, at);
+  size_t marker_extra = 0;  // what the form feed markers add beyond the byte they stand for
+  while (at < text.size()) {
+    auto b = static_cast<uint8_t>(text[at]);
+    if (b == 9) {
+      // A tab moves the text after it to the next column of the form 8k + 1, the
+      // columns counted before form feeds are made visible.
+      out.append(8 - (out.size() - marker_extra) % 8, ' ');
+    } else if (b == 12 && form_feed_on && batch_file) {
+      out += kFormFeedMarker;
+      marker_extra += kFormFeedMarker.size() - 1;
+    } else {
+      out += (b == 10 || (b == 12 && !form_feed_on)) ? text[at] : '#';
+    }
+    size_t next = next_control_byte(text, at + 1);
+    out.append(text, at + 1, next - at - 1);
+    at = next;
+  }
+  text.swap(out);
+  return text;
 }
 
 void print_listing_line(Ctx& c) {
