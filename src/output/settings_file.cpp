@@ -41,31 +41,6 @@ void record_file_trap(Ctx&, const BasicError&) {
   throw ProgramEnd{0};
 }
 
-// The program's error number for a failed host file operation.
-int file_error(int host_errno) {
-  switch (host_errno) {
-    case ENOENT:
-      return kFileNotFound;
-    case ENOTDIR:
-      return kPathNotFound;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-      return 70;  // permission denied
-    case EISDIR:
-      return 75;  // path / file access error
-    case ENOSPC:
-    case EFBIG:
-    case EDQUOT:
-      return 61;  // disk full
-    case EMFILE:
-    case ENFILE:
-      return 67;  // too many files
-    default:
-      return kDeviceIoError;
-  }
-}
-
 struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
 };
@@ -80,7 +55,7 @@ int read_item(std::FILE* f, std::string& item) {
   item.clear();
   int ch = std::getc(f);
   while (ch == ' ' || ch == '\n') ch = std::getc(f);
-  if (ch == EOF) return std::ferror(f) ? file_error(errno) : kInputPastEnd;
+  if (ch == EOF) return std::ferror(f) ? host_file_error(errno) : kInputPastEnd;
   if (ch == '"') {
     for (ch = std::getc(f); ch != EOF && ch != '"'; ch = std::getc(f))
       item += static_cast<char>(ch);
@@ -90,7 +65,7 @@ int read_item(std::FILE* f, std::string& item) {
     for (; ch != EOF && ch != ',' && ch != '\r'; ch = std::getc(f))
       if (ch != '\t' && ch != '\n') item += static_cast<char>(ch);
   }
-  return std::ferror(f) ? file_error(errno) : 0;
+  return std::ferror(f) ? host_file_error(errno) : 0;
 }
 
 // The items of the file: the header skipped, count items kept, the trailer skipped.
@@ -98,7 +73,7 @@ int read_records(Ctx& c, const std::string& file_name, std::vector<std::string>&
   Drives::Resolved r = c.io.drives.resolve_existing(file_name);
   if (r.error != 0) return r.error;
   File f(std::fopen(r.host_path.c_str(), "rb"));
-  if (!f) return file_error(errno);
+  if (!f) return host_file_error(errno);
   std::string item;
   for (int i = 0; i < kHeaderLines; ++i)
     if (int e = read_item(f.get(), item)) return e;
@@ -119,11 +94,11 @@ int replace_file(const std::string& host_path, const std::string& bytes) {
   std::string temp = folder + "." + name + ".new";
 
   int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return file_error(errno);
+  if (fd < 0) return host_file_error(errno);
   auto fail = [&](int host_errno) {
     if (fd >= 0) ::close(fd);
     ::unlink(temp.c_str());
-    return file_error(host_errno);
+    return host_file_error(host_errno);
   };
   struct stat old {};
   if (::stat(host_path.c_str(), &old) == 0 && S_ISREG(old.st_mode))

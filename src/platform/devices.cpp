@@ -1,6 +1,7 @@
 // Output devices on the host: printer ports as host character devices, printer files
 // or printer commands, the screen device, plain files; and the buffered output channel.
 #include "platform/devices.h"
+#include "platform/error_numbers.h"
 
 #include <fcntl.h>
 #include <linux/lp.h>
@@ -29,17 +30,6 @@ namespace stelvan {
 
 namespace {
 
-constexpr int kDeviceTimeout = 24;
-constexpr int kOutOfPaper = 27;
-constexpr int kDeviceIoError = 57;
-constexpr int kDiskFull = 61;
-constexpr int kTooManyFiles = 67;
-constexpr int kDeviceUnavailable = 68;
-constexpr int kPermissionDenied = 70;
-constexpr int kDiskNotReady = 71;
-constexpr int kAccessError = 75;
-constexpr int kPathNotFound = 76;
-
 char upper_ascii(char ch) {
   return (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 32) : ch;
 }
@@ -47,27 +37,6 @@ char upper_ascii(char ch) {
 std::string join_host(const std::string& folder, const std::string& name) {
   if (folder.empty()) return name;
   return folder.back() == '/' ? folder + name : folder + "/" + name;
-}
-
-// Opening a printer file or plain file for output.
-int file_open_error(int err) {
-  switch (err) {
-    case ENOENT:
-    case ENOTDIR:
-      return kPathNotFound;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-      return kPermissionDenied;
-    case EMFILE:
-    case ENFILE:
-      return kTooManyFiles;
-    case ENOSPC:
-    case EDQUOT:
-      return kDiskFull;
-    default:
-      return kAccessError;
-  }
 }
 
 // Opening a host character device.
@@ -337,7 +306,8 @@ char drive_of_host(const Drives& drives, const std::string& host_path) {
 Devices::Opened open_disk_file(const std::string& host_path, char drive, int timeout_ms) {
   int fd = ::open(host_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
   if (fd < 0) {
-    int error = file_open_error(errno);
+    // A file printer in a folder that does not exist: the folder is what is missing.
+    int error = errno == ENOENT ? kPathNotFound : host_file_error(errno);
     if (error == kDiskFull) return failed(error, disk_failure(drive, error));
     return failed(error);
   }

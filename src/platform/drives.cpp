@@ -1,6 +1,7 @@
 // DOS drives over host folders: path resolution with case-insensitive names and 8.3
 // aliases, the current directory of each drive, and the masked directory search.
 #include "platform/drives.h"
+#include "platform/error_numbers.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -13,15 +14,6 @@
 namespace stelvan {
 
 namespace {
-
-constexpr int kIllegalFunctionCall = 5;
-constexpr int kFileNotFound = 53;
-constexpr int kBadFileName = 64;
-constexpr int kTooManyFiles = 67;
-constexpr int kPermissionDenied = 70;
-constexpr int kDiskNotReady = 71;
-constexpr int kAccessError = 75;
-constexpr int kPathNotFound = 76;
 
 char upper_ascii(char ch) {
   return (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 32) : ch;

@@ -1,6 +1,7 @@
 // Input channels: text files read line by line through a fixed 64 KiB buffer, so that
 // memory stays the same for any file size and a line costs time in its length only.
 #include "platform/source_file.h"
+#include "platform/error_numbers.h"
 
 #include <cstring>
 
@@ -20,39 +21,12 @@ constexpr char kCarriageReturn = 13;
 constexpr char kLineFeed = 10;
 constexpr char kEndOfFile = 26;
 
-constexpr int kFileNotFound = 53;
-constexpr int kDeviceIoError = 57;
-constexpr int kInputPastEnd = 62;
-constexpr int kTooManyFiles = 67;
-constexpr int kPermissionDenied = 70;
-constexpr int kAccessError = 75;
-constexpr int kPathNotFound = 76;
-
-int open_error(int err) {
-  switch (err) {
-    case ENOENT:
-      return kFileNotFound;
-    case ENOTDIR:
-      return kPathNotFound;
-    case EACCES:
-    case EPERM:
-      return kPermissionDenied;
-    case EISDIR:
-      return kAccessError;
-    case EMFILE:
-    case ENFILE:
-      return kTooManyFiles;
-    default:
-      return kAccessError;
-  }
-}
-
 }  // namespace
 
 int SourceFile::open(const std::string& host_path) {
   close();
   int fd = ::open(host_path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return open_error(errno);
+  if (fd < 0) return host_file_error(errno);
   struct stat st {};
   if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
     ::close(fd);

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <source_location>
 
+#include "platform/error_numbers.h"
+
 namespace stelvan {
 
 // A failing file, drive or device operation, or an internal fault, with its number
@@ -32,20 +34,5 @@ struct ProgramEnd {
 // Starts the whole run again from its first step with a fresh state.
 struct RestartRun {};
 
-// Error numbers used by name in the program.
-enum ErrorNumber : int {
-  kIllegalFunctionCall = 5,
-  kOverflow = 6,
-  kSubscriptOutOfRange = 9,
-  kDeviceTimeout = 24,
-  kOutOfPaper = 27,
-  kBadFileNumber = 52,
-  kFileNotFound = 53,
-  kDeviceIoError = 57,
-  kInputPastEnd = 62,
-  kBadFileName = 64,
-  kDiskNotReady = 71,
-  kPathNotFound = 76,
-};
 
 }  // namespace stelvan

@@ -26,6 +26,7 @@
 
 #include "platform/screen.h"
 #include "platform/terminal.h"
+#include "support/process.h"
 
 extern char** environ;
 
@@ -34,45 +35,8 @@ namespace {
 
 constexpr const char* kProbeTest = "TerminalProbe.DrawsAndReadsKeys";
 
-struct RunResult {
-  int status = -1;
-  std::string out;
-};
-
-// Runs a program (no shell) with its standard output captured; TMUX is left out of the
-// environment so that the test also runs from inside a tmux session.
-RunResult run(const std::vector<std::string>& args) {
-  RunResult result;
-  int fds[2];
-  if (::pipe(fds) != 0) return result;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addclose(&actions, fds[0]);
-  posix_spawn_file_actions_addclose(&actions, fds[1]);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  std::vector<char*> envp;
-  for (char** e = environ; *e != nullptr; ++e)
-    if (std::strncmp(*e, "TMUX=", 5) != 0 && std::strncmp(*e, "TMUX_PANE=", 10) != 0)
-      envp.push_back(*e);
-  envp.push_back(nullptr);
-  pid_t pid = 0;
-  int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(fds[1]);
-  if (rc == 0) {
-    char buf[4096];
-    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) result.out.append(buf, n);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  ::close(fds[0]);
-  return result;
-}
+using RunResult = test::ProcessResult;
+RunResult run(const std::vector<std::string>& args) { return test::run_process(args); }
 
 std::string own_path() {
   char buf[PATH_MAX];
