@@ -85,17 +85,15 @@ int choose_paper_length(Ctx& c, std::string device_name, int mono, int lpi) {
     if (!length) continue;
 
     for (;;) {  // the confirmation
-      prompt_row(c, row, 0);
-      if (c.st.page_eject_code.empty())
-        print(c, "Page format control disabled -  Is This CORRECT  Y('cr')/N ");
-      else
-        print(c, "paperlength = " + number_text(*length) + " Is This CORRECT  Y('cr')/N ");
       flush_keyboard(c);
-      KeyPress answer_key = wait_key(c);
-      print_line(c, key_text(answer_key));
-      std::string answer = upper_case(key_text(answer_key));
-      if (answer == "N") break;
-      if (answer == "Y" || answer_key.ch == 13) {
+      YesNo answer = ask_yes_no(
+          c, row,
+          c.st.page_eject_code.empty()
+              ? "Page format control disabled -  Is This CORRECT  Y('cr')/N "
+              : "paperlength = " + number_text(*length) + " Is This CORRECT  Y('cr')/N ",
+          false);
+      if (answer == YesNo::no) break;
+      if (answer == YesNo::yes) {
         flush_keyboard(c);
         cls(c);
         select_pages(c, 0, 0);

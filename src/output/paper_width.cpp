@@ -65,14 +65,12 @@ int choose_paper_width(Ctx& c, std::string device_name, int mono) {
     if (width == 0) continue;
 
     for (;;) {  // the confirmation
-      prompt_row(c, row, 0);
-      print(c, " Page Width = " + number_text(width) + " Chars.  Is This Correct ? - Y('CR')/N  ");
       flush_keyboard(c);
-      KeyPress answer_key = wait_key(c);
-      print_line(c, key_text(answer_key));
-      std::string answer = upper_case(key_text(answer_key));
-      if (answer == "N") break;
-      if (answer == "Y" || answer_key.ch == 13) {
+      YesNo answer = ask_yes_no(
+          c, row, " Page Width = " + number_text(width) + " Chars.  Is This Correct ? - Y('CR')/N  ",
+          false);
+      if (answer == YesNo::no) break;
+      if (answer == YesNo::yes) {
         flush_keyboard(c);
         cls(c);
         select_pages(c, 0, 0);

@@ -65,13 +65,11 @@ void choose_printer(Ctx& c) {
       c.st.printer_device = kDeviceTable[static_cast<size_t>(choice)].device;
       flush_keyboard(c);
       for (;;) {
-        prompt_row(c, row, 0);
-        print(c, c.st.printer_device + "  selected    Is this the correct printer ? Y('cr')/N  ");
-        KeyPress key = wait_key(c);
-        std::string answer = upper_case(key_text(key));
-        print_line(c, answer);
-        if (answer == "N") break;
-        if (answer == "Y" || key.ch == 13) {
+        YesNo answer = ask_yes_no(
+            c, row, c.st.printer_device + "  selected    Is this the correct printer ? Y('cr')/N  ",
+            true);
+        if (answer == YesNo::no) break;
+        if (answer == YesNo::yes) {
           cls(c);
           select_pages(c, 0, 0);
           set_colors(c, 7, 0, 0);

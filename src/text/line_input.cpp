@@ -6,6 +6,7 @@
 
 #include "shell/events.h"
 #include "text/console.h"
+#include "text/text_ops.h"
 
 namespace stelvan {
 
@@ -29,6 +30,17 @@ std::string first_item(std::string_view line) {
   std::string item(line.substr(0, line.find(',')));
   while (!item.empty() && (item.back() == ' ' || item.back() == '\t')) item.pop_back();
   return item;
+}
+
+YesNo ask_yes_no(Ctx& c, int& row, std::string_view question, bool echo_upper) {
+  prompt_row(c, row, 0);
+  print(c, question);
+  KeyPress key = wait_key(c);
+  std::string answer = upper_case(key_text(key));
+  print_line(c, echo_upper ? answer : key_text(key));
+  if (answer == "N") return YesNo::no;
+  if (answer == "Y" || key.ch == 13) return YesNo::yes;
+  return YesNo::other;
 }
 
 std::string input_line(Ctx& c, std::string_view prompt, bool question_mark) {
