@@ -35,10 +35,18 @@ PathParts split_path(std::string_view path) {
   return parts;
 }
 
-std::string path_drive(std::string_view path) { return split_path(path).drive; }
-std::string path_directory(std::string_view path) { return split_path(path).directory; }
-std::string path_name(std::string_view path) { return split_path(path).name; }
-std::string path_extension(std::string_view path) { return split_path(path).extension; }
+std::string path_drive(std::string_view path) {
+  return split_path(path).drive;
+}
+std::string path_directory(std::string_view path) {
+  return split_path(path).directory;
+}
+std::string path_name(std::string_view path) {
+  return split_path(path).name;
+}
+std::string path_extension(std::string_view path) {
+  return split_path(path).extension;
+}
 
 namespace {
 

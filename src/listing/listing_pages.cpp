@@ -25,7 +25,9 @@ SourceFile& channel_file(Ctx& c, int channel) {
   return *file;
 }
 
-bool is_delimiter(char ch) { return kWordDelimiters.find(ch) != std::string_view::npos; }
+bool is_delimiter(char ch) {
+  return kWordDelimiters.find(ch) != std::string_view::npos;
+}
 
 }  // namespace
 
@@ -50,7 +52,9 @@ std::string read_source_line(Ctx& c, int channel) {
   return line;
 }
 
-bool source_at_end(Ctx& c, int channel) { return channel_file(c, channel).at_end(); }
+bool source_at_end(Ctx& c, int channel) {
+  return channel_file(c, channel).at_end();
+}
 
 namespace {
 

@@ -14,7 +14,8 @@ const char* const kHelpText =
     "  --drive=X:DIR        drive X is the host folder DIR (repeatable; default C: is /)\n"
     "  --lpt1=TARGET        where printer LPT1 writes (also --lpt2, --lpt3, --com1..--com4):\n"
     "                       a file, a device such as /dev/usb/lp0, or |COMMAND (run without\n"
-    "                       a shell, e.g. \"|lp -d office\"); default LPTn.PRN in the start folder\n"
+    "                       a shell, e.g. \"|lp -d office\"); default LPTn.PRN in the start "
+    "folder\n"
     "  --mono               run as on a single-page monochrome display\n"
     "  --screen-log=FILE    append the visible screen to FILE at every wait and at the end\n"
     "  --fixed-clock=YYYY-MM-DDTHH:MM:SS\n"
@@ -24,7 +25,8 @@ const char* const kHelpText =
     "Keys: Escape or Scroll Lock pause the program (F12 stands in for Scroll Lock where the\n"
     "terminal cannot report it); Ctrl+C is Ctrl+Break and stops it.\n";
 
-bool parse_host_options(const std::vector<std::string>& args, HostOptions& out, std::string& error) {
+bool parse_host_options(const std::vector<std::string>& args, HostOptions& out,
+                        std::string& error) {
   std::string tail;
   for (const std::string& arg : args) {
     if (arg.rfind("--", 0) != 0) {

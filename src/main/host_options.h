@@ -16,7 +16,7 @@ struct HostOptions {
   bool mono = false;
   std::string screen_log;
   std::optional<ClockReading> fixed_clock;
-  std::vector<std::pair<char, std::string>> drives;         // letter, host folder
+  std::vector<std::pair<char, std::string>> drives;          // letter, host folder
   std::vector<std::pair<std::string, std::string>> devices;  // "lpt1", target
   std::string command_tail;
 };

@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
   std::string start_folder = std::filesystem::current_path(ec).string();
   io.drives.map('C', "/");
   for (auto& [letter, folder] : options.drives) {
-    struct stat st{};
+    struct stat st {};
     if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
       std::cerr << "stelvan: --drive=" << letter << ":" << folder << ": no such folder\n";
       return 2;
@@ -73,7 +73,8 @@ int main(int argc, char** argv) {
   std::string start_dos = io.drives.dos_path_for_host(start_folder);
   if (start_dos.size() >= 2) {
     io.drives.set_current_drive(start_dos[0]);
-    io.drives.set_current_directory(start_dos[0], start_dos.substr(2).empty() ? "\\" : start_dos.substr(2));
+    io.drives.set_current_directory(start_dos[0],
+                                    start_dos.substr(2).empty() ? "\\" : start_dos.substr(2));
   }
   io.devices.set_start_folder(start_folder);
   for (auto& [device, target] : options.devices) io.devices.map(device, target);

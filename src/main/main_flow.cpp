@@ -29,7 +29,8 @@ std::string command_line_option(Ctx& c, std::string_view key) {
   while (!rest.empty()) {
     rest = strip_leading(rest, " ");
     std::string token = text_before(rest, " ");
-    if (token.compare(0, 3, key) == 0 && token.size() >= key.size()) return strip_leading(token, key);
+    if (token.compare(0, 3, key) == 0 && token.size() >= key.size())
+      return strip_leading(token, key);
     rest = strip_leading(rest, token);
     rest = strip_leading(rest, " ");
   }
@@ -60,7 +61,9 @@ std::string pad(std::string s, size_t n) {
   return s;
 }
 
-std::string right(std::string s, size_t n) { return s.size() >= n ? s : std::string(n - s.size(), ' ') + s; }
+std::string right(std::string s, size_t n) {
+  return s.size() >= n ? s : std::string(n - s.size(), ' ') + s;
+}
 
 // The DOS directory of a path: its drive, and its directory made absolute.
 std::string dos_directory_of(Ctx& c, const std::string& path) {
@@ -92,7 +95,7 @@ void print_directory_entry(Ctx& c, const std::string& path) {
   std::snprintf(when, sizeof when, "%02d-%02d-%02d  %2d:%02d%c", tm.tm_mon + 1, tm.tm_mday,
                 tm.tm_year % 100, hour12, tm.tm_min, tm.tm_hour < 12 ? 'a' : 'p');
   unsigned long long free_bytes = 0;
-  struct statvfs vfs{};
+  struct statvfs vfs {};
   auto folder = c.io.drives.host_folder(dir[0]);
   if (!folder.empty() && ::statvfs(folder.c_str(), &vfs) == 0)
     free_bytes = static_cast<unsigned long long>(vfs.f_bavail) * vfs.f_frsize;
@@ -100,9 +103,10 @@ void print_directory_entry(Ctx& c, const std::string& path) {
   listing_write_line(c, std::string(" Volume in drive ") + dir[0] + " has no label");
   listing_write_line(c, " Directory of  " + dir);
   listing_write_line(c, "");
-  listing_write_line(c, pad(name, 8) + " " + pad(ext, 3) + right(std::to_string(e.size), 10) +
-                            " " + when);
-  listing_write_line(c, "        1 File(s) " + right(std::to_string(free_bytes), 11) + " bytes free");
+  listing_write_line(
+      c, pad(name, 8) + " " + pad(ext, 3) + right(std::to_string(e.size), 10) + " " + when);
+  listing_write_line(c,
+                     "        1 File(s) " + right(std::to_string(free_bytes), 11) + " bytes free");
 }
 
 [[noreturn]] void main_flow(Ctx& c) {
@@ -144,8 +148,8 @@ void print_directory_entry(Ctx& c, const std::string& path) {
   check_events(c);
   s.follow_includes = ask_follow_includes(c);
   std::string location = program_location(c);
-  s.settings_path = strip_trailing(path_drive(location) + path_directory(location), "\\") +
-                    "\\$morwe.nt$";
+  s.settings_path =
+      strip_trailing(path_drive(location) + path_directory(location), "\\") + "\\$morwe.nt$";
   run_output_setup(c, s.settings_path);
   s.include_level = 1;
   open_source(c, s.source_stack[1], 1);

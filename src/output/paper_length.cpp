@@ -86,12 +86,12 @@ int choose_paper_length(Ctx& c, std::string device_name, int mono, int lpi) {
 
     for (;;) {  // the confirmation
       flush_keyboard(c);
-      YesNo answer = ask_yes_no(
-          c, row,
-          c.st.page_eject_code.empty()
-              ? "Page format control disabled -  Is This CORRECT  Y('cr')/N "
-              : "paperlength = " + number_text(*length) + " Is This CORRECT  Y('cr')/N ",
-          false);
+      YesNo answer =
+          ask_yes_no(c, row,
+                     c.st.page_eject_code.empty()
+                         ? "Page format control disabled -  Is This CORRECT  Y('cr')/N "
+                         : "paperlength = " + number_text(*length) + " Is This CORRECT  Y('cr')/N ",
+                     false);
       if (answer == YesNo::no) break;
       if (answer == YesNo::yes) {
         flush_keyboard(c);

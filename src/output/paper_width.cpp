@@ -67,7 +67,8 @@ int choose_paper_width(Ctx& c, std::string device_name, int mono) {
     for (;;) {  // the confirmation
       flush_keyboard(c);
       YesNo answer = ask_yes_no(
-          c, row, " Page Width = " + number_text(width) + " Chars.  Is This Correct ? - Y('CR')/N  ",
+          c, row,
+          " Page Width = " + number_text(width) + " Chars.  Is This Correct ? - Y('CR')/N  ",
           false);
       if (answer == YesNo::no) break;
       if (answer == YesNo::yes) {

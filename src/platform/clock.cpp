@@ -70,24 +70,26 @@ int64_t HostClock::monotonic_ms() {
 }
 
 FixedClock::FixedClock(ClockReading s)
-    : start_epoch_ms_(days_from_civil(s.year, static_cast<unsigned>(s.month),
-                                      static_cast<unsigned>(s.day)) *
-                          86400000 +
-                      ((s.hour * 60 + s.minute) * 60 + s.second) * 1000LL + s.hundredths * 10) {}
+    : start_epoch_ms_(
+          days_from_civil(s.year, static_cast<unsigned>(s.month), static_cast<unsigned>(s.day)) *
+              86400000 +
+          ((s.hour * 60 + s.minute) * 60 + s.second) * 1000LL + s.hundredths * 10) {}
 
-ClockReading FixedClock::now() { return reading_from_epoch_ms(start_epoch_ms_ + elapsed_ms_); }
+ClockReading FixedClock::now() {
+  return reading_from_epoch_ms(start_epoch_ms_ + elapsed_ms_);
+}
 
 bool parse_clock_instant(const std::string& text, ClockReading& out) {
   int y, mo, d, h, mi, s;
   char tail;
-  if (text.size() != 19 || text[4] != '-' || text[7] != '-' || text[10] != 'T' ||
-      text[13] != ':' || text[16] != ':')
+  if (text.size() != 19 || text[4] != '-' || text[7] != '-' || text[10] != 'T' || text[13] != ':' ||
+      text[16] != ':')
     return false;
   if (std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%c", &y, &mo, &d, &h, &mi, &s, &tail) != 6)
     return false;
   static const int month_days[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (y < 1 || mo < 1 || mo > 12 || d < 1 || d > month_days[mo - 1] || h > 23 || mi > 59 || s > 59 ||
-      h < 0 || mi < 0 || s < 0)
+  if (y < 1 || mo < 1 || mo > 12 || d < 1 || d > month_days[mo - 1] || h > 23 || mi > 59 ||
+      s > 59 || h < 0 || mi < 0 || s < 0)
     return false;
   bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
   if (mo == 2 && d == 29 && !leap) return false;

@@ -1,7 +1,6 @@
 // Output devices on the host: printer ports as host character devices, printer files
 // or printer commands, the screen device, plain files; and the buffered output channel.
 #include "platform/devices.h"
-#include "platform/error_numbers.h"
 
 #include <fcntl.h>
 #include <linux/lp.h>
@@ -22,6 +21,7 @@
 #include <thread>
 
 #include "platform/drives.h"
+#include "platform/error_numbers.h"
 #include "platform/screen.h"
 
 extern char** environ;

@@ -1,7 +1,6 @@
 // DOS drives over host folders: path resolution with case-insensitive names and 8.3
 // aliases, the current directory of each drive, and the masked directory search.
 #include "platform/drives.h"
-#include "platform/error_numbers.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -10,6 +9,8 @@
 #include <cerrno>
 #include <filesystem>
 #include <set>
+
+#include "platform/error_numbers.h"
 
 namespace stelvan {
 

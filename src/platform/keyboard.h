@@ -32,9 +32,9 @@ enum ScanCode : uint8_t {
 };
 
 struct KeyPress {
-  uint8_t ch = 0;     // character code; 0 for an extended key (cursor, function keys)
-  uint8_t scan = 0;   // keyboard scan code
-  uint8_t shift = 0;  // ShiftBits
+  uint8_t ch = 0;             // character code; 0 for an extended key (cursor, function keys)
+  uint8_t scan = 0;           // keyboard scan code
+  uint8_t shift = 0;          // ShiftBits
   bool ctrl_break = false;    // Ctrl+Break (Ctrl+C on the host)
   bool end_of_input = false;  // scripted input has run out: treated like Ctrl+Break
   bool lock_key = false;      // a lock key (Scroll Lock) that delivers no character

@@ -6,7 +6,9 @@
 namespace stelvan {
 
 namespace {
-int clamp_page(int p) { return std::clamp(p, 0, Screen::kPages - 1); }
+int clamp_page(int p) {
+  return std::clamp(p, 0, Screen::kPages - 1);
+}
 }  // namespace
 
 void Screen::set_pages(int active, int visible) {
@@ -24,9 +26,13 @@ void Screen::locate(int row, int col) {
   touched(active_);
 }
 
-int Screen::cursor_col() const { return cursor_col_of(active_); }
+int Screen::cursor_col() const {
+  return cursor_col_of(active_);
+}
 
-int Screen::cursor_col_of(int page) const { return std::min(cursor_[page].col, kCols); }
+int Screen::cursor_col_of(int page) const {
+  return std::min(cursor_[page].col, kCols);
+}
 
 void Screen::set_colors(int foreground, int background, int border) {
   foreground_ = foreground & 15;
@@ -77,11 +83,15 @@ void Screen::write(std::string_view bytes) {
 }
 
 uint8_t Screen::char_at(int page, int row, int col) const {
-  return pages_[clamp_page(page)][(std::clamp(row, 1, kRows) - 1) * kCols + std::clamp(col, 1, kCols) - 1].ch;
+  return pages_[clamp_page(page)]
+               [(std::clamp(row, 1, kRows) - 1) * kCols + std::clamp(col, 1, kCols) - 1]
+                   .ch;
 }
 
 uint8_t Screen::attr_at(int page, int row, int col) const {
-  return pages_[clamp_page(page)][(std::clamp(row, 1, kRows) - 1) * kCols + std::clamp(col, 1, kCols) - 1].attr;
+  return pages_[clamp_page(page)]
+               [(std::clamp(row, 1, kRows) - 1) * kCols + std::clamp(col, 1, kCols) - 1]
+                   .attr;
 }
 
 std::string Screen::row_text(int page, int row) const {

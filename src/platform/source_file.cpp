@@ -1,9 +1,6 @@
 // Input channels: text files read line by line through a fixed 64 KiB buffer, so that
 // memory stays the same for any file size and a line costs time in its length only.
 #include "platform/source_file.h"
-#include "platform/error_numbers.h"
-
-#include <cstring>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,6 +8,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
+
+#include "platform/error_numbers.h"
 
 namespace stelvan {
 

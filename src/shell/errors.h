@@ -34,5 +34,4 @@ struct ProgramEnd {
 // Starts the whole run again from its first step with a fresh state.
 struct RestartRun {};
 
-
 }  // namespace stelvan

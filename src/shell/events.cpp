@@ -79,7 +79,9 @@ KeyPress wait_key(Ctx& c) {
   }
 }
 
-void flush_keyboard(Ctx& c) { c.io.keyboard.flush(); }
+void flush_keyboard(Ctx& c) {
+  c.io.keyboard.flush();
+}
 
 void ring_bell(Ctx& c) {
   if (c.io.terminal) {

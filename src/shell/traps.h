@@ -10,7 +10,9 @@
 namespace stelvan {
 
 // Makes `trap` the active error trap (nullptr: none).
-inline void install_trap(Ctx& c, ErrorTrap trap) { c.st.active_trap = trap; }
+inline void install_trap(Ctx& c, ErrorTrap trap) {
+  c.st.active_trap = trap;
+}
 
 // Hands an error to the active trap. Returns when the trap wants the failed operation
 // performed again; ends the program through fatal_stop when no trap is in force or the

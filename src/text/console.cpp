@@ -12,7 +12,9 @@ void cls(Ctx& c) {
   c.io.screen.clear();
 }
 
-void locate(Ctx& c, int row, int col) { c.io.screen.locate(row, col); }
+void locate(Ctx& c, int row, int col) {
+  c.io.screen.locate(row, col);
+}
 
 void print(Ctx& c, std::string_view text) {
   check_break(c);
@@ -33,7 +35,9 @@ void set_colors(Ctx& c, int foreground, int background, int border) {
   c.io.screen.set_colors(foreground, background, border);
 }
 
-void select_pages(Ctx& c, int active, int visible) { c.io.screen.set_pages(active, visible); }
+void select_pages(Ctx& c, int active, int visible) {
+  c.io.screen.set_pages(active, visible);
+}
 
 void beep(Ctx& c) {
   (void)c;

@@ -8,7 +8,9 @@
 namespace stelvan {
 
 namespace {
-bool in_set(char ch, std::string_view set) { return set.find(ch) != std::string_view::npos; }
+bool in_set(char ch, std::string_view set) {
+  return set.find(ch) != std::string_view::npos;
+}
 }  // namespace
 
 size_t find_text(size_t start, std::string_view s, std::string_view t) {
@@ -54,7 +56,9 @@ std::string strip_trailing_any(std::string_view s, std::string_view set) {
   return std::string(s.substr(0, end));
 }
 
-std::string remove_all(std::string_view s, std::string_view t) { return replace_all(s, t, ""); }
+std::string remove_all(std::string_view s, std::string_view t) {
+  return replace_all(s, t, "");
+}
 
 std::string replace_all(std::string_view s, std::string_view t, std::string_view u) {
   if (t.empty()) return std::string(s);
@@ -83,7 +87,9 @@ std::string last_chars(std::string_view s, long n) {
   return std::string(k >= s.size() ? s : s.substr(s.size() - k));
 }
 
-std::string blanks(long n) { return repeat_char(n, ' '); }
+std::string blanks(long n) {
+  return repeat_char(n, ' ');
+}
 
 std::string repeat_char(long n, char ch) {
   if (n < 0) raise_error(kIllegalFunctionCall);
@@ -94,14 +100,22 @@ char upper_char(char ch) {
   auto b = static_cast<uint8_t>(ch);
   if (b >= 'a' && b <= 'z') return static_cast<char>(b - 32);
   switch (b) {
-    case 132: return static_cast<char>(142);
-    case 148: return static_cast<char>(153);
-    case 129: return static_cast<char>(154);
-    case 130: return static_cast<char>(144);
-    case 164: return static_cast<char>(165);
-    case 134: return static_cast<char>(143);
-    case 135: return static_cast<char>(128);
-    default: return ch;
+    case 132:
+      return static_cast<char>(142);
+    case 148:
+      return static_cast<char>(153);
+    case 129:
+      return static_cast<char>(154);
+    case 130:
+      return static_cast<char>(144);
+    case 164:
+      return static_cast<char>(165);
+    case 134:
+      return static_cast<char>(143);
+    case 135:
+      return static_cast<char>(128);
+    default:
+      return ch;
   }
 }
 
@@ -115,7 +129,9 @@ std::string str_text(long value) {
   return (value < 0 ? "-" : " ") + std::to_string(value < 0 ? -value : value);
 }
 
-std::string number_text(long value) { return str_text(value) + " "; }
+std::string number_text(long value) {
+  return str_text(value) + " ";
+}
 
 double read_number(std::string_view text) {
   size_t p = 0;
@@ -123,7 +139,8 @@ double read_number(std::string_view text) {
   bool negative = false;
   if (p < text.size() && (text[p] == '-' || text[p] == '+')) negative = text[p++] == '-';
   double value = 0;
-  while (p < text.size() && text[p] >= '0' && text[p] <= '9') value = value * 10 + (text[p++] - '0');
+  while (p < text.size() && text[p] >= '0' && text[p] <= '9')
+    value = value * 10 + (text[p++] - '0');
   if (p < text.size() && text[p] == '.') {
     ++p;
     double scale = 0.1;
@@ -135,6 +152,8 @@ double read_number(std::string_view text) {
   return negative ? -value : value;
 }
 
-long round_half_even(double value) { return std::lrint(std::nearbyint(value)); }
+long round_half_even(double value) {
+  return std::lrint(std::nearbyint(value));
+}
 
 }  // namespace stelvan

@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <filesystem>
 
 #include "output/listing_channel.h"
 #include "output/output_setup.h"
@@ -60,9 +60,9 @@ TEST_F(ListingPages, BannersWithAndWithoutTopBar) {
   EXPECT_EQ(c.st.page_line_count, 4);
   print_banner(c, " Line Count  57 ", "C:\\PROG.BAS", 197, 96, false);
   EXPECT_EQ(c.st.page_line_count, 7);
-  EXPECT_EQ(printed(), bar(240) + "LISTING [ C:\\PROG.BAS ] " + kStamp + "\r\n" + bar(240) + "\r\n" +
-                           " Line Count  57  [ C:\\PROG.BAS ] " + kStamp + "\r\n" + bar(197) +
-                           "\r\n");
+  EXPECT_EQ(printed(), bar(240) + "LISTING [ C:\\PROG.BAS ] " + kStamp + "\r\n" + bar(240) +
+                           "\r\n" + " Line Count  57  [ C:\\PROG.BAS ] " + kStamp + "\r\n" +
+                           bar(197) + "\r\n");
 }
 
 TEST_F(ListingPages, BannerNameIsCutFromTheLeftToFillTheWidth) {
@@ -128,7 +128,8 @@ TEST_F(ListingPages, ALineOfExactlyThePageWidthIsNotWrapped) {
   std::string exact(96, 'x');
   list_line(exact);
   list_line(exact + "y");
-  EXPECT_EQ(printed(), exact + "\r\n" + piece(std::string(80, 'x')) + piece(std::string(16, 'x') + "y"));
+  EXPECT_EQ(printed(),
+            exact + "\r\n" + piece(std::string(80, 'x')) + piece(std::string(16, 'x') + "y"));
 }
 
 TEST_F(ListingPages, TheFirstWrappedLineStartsANewPage) {
@@ -144,8 +145,8 @@ TEST_F(ListingPages, AShortWordIsCarriedIntoThePiece) {
   std::string head = std::string(79, 'a') + " ";
   std::string line = head + "carried" + " rest of the line that is long enough to wrap";
   list_line(line);
-  EXPECT_EQ(printed(), piece(head + "carried") +
-                           piece(" rest of the line that is long enough to wrap"));
+  EXPECT_EQ(printed(),
+            piece(head + "carried") + piece(" rest of the line that is long enough to wrap"));
 }
 
 TEST_F(ListingPages, AWordOfFifteenOrMoreIsNotCarried) {
@@ -176,8 +177,9 @@ TEST_F(ListingPages, AFullPageIsEjectedAndTheNextBeginsWithALineCountHeader) {
   c.st.printable_lines = 5;
   c.st.lines_left_seen = 50;
   for (int i = 1; i <= 6; ++i) list_line("L" + std::to_string(i));
-  EXPECT_EQ(printed(), "L1\r\nL2\r\nL3\r\nL4\r\nL5\r\n" + kEject + " Line Count  5  [ C:\\PROG.BAS ] " +
-                           kStamp + "\r\n" + bar(197) + "\r\n" + "L6\r\n");
+  EXPECT_EQ(printed(), "L1\r\nL2\r\nL3\r\nL4\r\nL5\r\n" + kEject +
+                           " Line Count  5  [ C:\\PROG.BAS ] " + kStamp + "\r\n" + bar(197) +
+                           "\r\n" + "L6\r\n");
   EXPECT_EQ(c.st.page_line_count, 4);
 }
 

@@ -14,7 +14,9 @@ const std::string kAcceptAll = "n\r\r\r";
 // The banners' date and time: the fixed clock's start moved on by the title screen's wait.
 const std::string kStamp = "09-23-1992 10:15:34";
 
-std::string bar(int code) { return std::string(96, static_cast<char>(code)) + "\r\n"; }
+std::string bar(int code) {
+  return std::string(96, static_cast<char>(code)) + "\r\n";
+}
 std::string banner(const std::string& title, const std::string& name, int code) {
   return bar(code) + title + " [ " + name + " ] " + kStamp + "\r\n" + bar(code) + "\r\n";
 }
@@ -52,16 +54,19 @@ TEST(MainFlow, AOneLineFileIsListedWithTitlePageBannersAndEjects) {
   title += banner("LISTING", "c:\\src\\prog.bas", 240);
   ASSERT_EQ(out.substr(0, title.size()), title);
   // The directory entry of the source follows the banner, then the first listing page.
-  std::string entry_start = "\r\n Volume in drive C has no label\r\n Directory of  C:\\SRC\r\n\r\nPROG     BAS" +
-                            std::string(9, ' ') + "9 ";
+  std::string entry_start =
+      "\r\n Volume in drive C has no label\r\n Directory of  C:\\SRC\r\n\r\nPROG     BAS" +
+      std::string(9, ' ') + "9 ";
   EXPECT_EQ(out.substr(title.size(), entry_start.size()), entry_start);
-  std::string rest = "\f\r\n" + banner("LISTING", "c:\\src\\prog.bas", 240) + "PRINT 1\r\n\r\n\r\n" +
-                     banner("END LISTING", "c:\\src\\prog.bas", 238) + "\f\r\n";
+  std::string rest = "\f\r\n" + banner("LISTING", "c:\\src\\prog.bas", 240) +
+                     "PRINT 1\r\n\r\n\r\n" + banner("END LISTING", "c:\\src\\prog.bas", 238) +
+                     "\f\r\n";
   ASSERT_GT(out.size(), rest.size());
   EXPECT_EQ(out.substr(out.size() - rest.size()), rest);
   EXPECT_NE(out.find(" bytes free\r\n\f"), std::string::npos);
   // The last screen shows only "D O N E" at row 10, column 36.
-  for (int r = 1; r <= 25; ++r) EXPECT_EQ(m.row(r), r == 10 ? std::string(35, ' ') + "D O N E" : "") << r;
+  for (int r = 1; r <= 25; ++r)
+    EXPECT_EQ(m.row(r), r == 10 ? std::string(35, ' ') + "D O N E" : "") << r;
 }
 
 TEST(MainFlow, RefusedNamesEndTheProgramWithoutAListing) {
@@ -137,7 +142,7 @@ TEST(MainFlow, IncludeQuestionAnswers) {
   struct Case {
     const char* keys;
     bool listed;
-  } cases[] = {{"yes\r", true}, {"  Y\r", true}, {"y\r", true}, {"\r", false},
+  } cases[] = {{"yes\r", true}, {"  Y\r", true}, {"y\r", true},       {"\r", false},
                {"n\r", false},  {"No\r", false}, {"X\r1\rn\r", false}};
   for (const auto& t : cases) {
     test::TestMachine m;

@@ -43,17 +43,16 @@ std::string trimmed_rows(const std::string& pane) {
 
 TEST(RealTerminal, AListingRunInTmux) {
   if (test::run_process({"tmux", "-V"}).status != 0) GTEST_SKIP() << "no tmux";
-  std::string dir = (std::filesystem::temp_directory_path() /
-                     ("stelvan-tmux-" + std::to_string(::getpid())))
-                        .string();
+  std::string dir =
+      (std::filesystem::temp_directory_path() / ("stelvan-tmux-" + std::to_string(::getpid())))
+          .string();
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   std::ofstream(dir + "/PROG.BAS", std::ios::binary) << "10 PRINT \"HELLO\"\r\n20 END\r\n";
   std::string log = dir + "/screen.log";
   test::TmuxSession tmux({"env", "TERM=xterm-256color", STELVAN_BINARY,
                           "--fixed-clock=1992-09-23T10:15:00", "--drive=C:" + dir,
-                          "--lpt1=" + dir + "/OUT.PRN", "--screen-log=" + log,
-                          "/n=c:\\prog.bas"});
+                          "--lpt1=" + dir + "/OUT.PRN", "--screen-log=" + log, "/n=c:\\prog.bas"});
   ASSERT_TRUE(tmux.started());
   ASSERT_TRUE(tmux.wait_for("do You Want To List All Programs found IN $include Statements ?"));
   tmux.send_keys({"n", "Enter"});

@@ -257,7 +257,9 @@ TEST_F(HostPrinterFailure, PrinterCommandThatEndsAtOnceIsAnInputOutputError) {
       "y\r"
       "\r"
       "\r");
-  watch->before_key[2] = [&] { m.io.devices.map("lpt1", "|dd status=none of=" + m.dir + "/OUT.PRN"); };
+  watch->before_key[2] = [&] {
+    m.io.devices.map("lpt1", "|dd status=none of=" + m.dir + "/OUT.PRN");
+  };
   run_output_setup(c, c.st.settings_path);
   EXPECT_EQ(c.st.trapped_error, static_cast<float>(kDeviceIoError));
   EXPECT_EQ(watch->seen[2].rows[22], kQuestion);

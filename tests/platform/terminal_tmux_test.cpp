@@ -36,7 +36,9 @@ namespace {
 constexpr const char* kProbeTest = "TerminalProbe.DrawsAndReadsKeys";
 
 using RunResult = test::ProcessResult;
-RunResult run(const std::vector<std::string>& args) { return test::run_process(args); }
+RunResult run(const std::vector<std::string>& args) {
+  return test::run_process(args);
+}
 
 std::string own_path() {
   char buf[PATH_MAX];

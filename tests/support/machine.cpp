@@ -37,9 +37,8 @@ TestMachine::TestMachine() {
   io.clock = std::make_unique<FixedClock>(ClockReading{1992, 9, 23, 10, 15, 30, 0});
   io.devices.set_start_folder(dir);
   auto bytes = printer;
-  io.devices.map_sink("lpt1", [this, bytes] {
-    return std::make_unique<CaptureSink>(bytes, printer_failures);
-  });
+  io.devices.map_sink(
+      "lpt1", [this, bytes] { return std::make_unique<CaptureSink>(bytes, printer_failures); });
   io.program_path = dir + "/stelvan";
   set_keys("");
 }
@@ -64,15 +63,26 @@ std::string TestMachine::read_file(const std::string& name) const {
 
 void TestMachine::write_settings(const std::string& device, int length, int width,
                                  bool page_format_control) {
-  std::string lines[] = {"C:\\$morwe.nt$", "Stelvan Full Lister", device, str_text(length),
-                         str_text(width), " 6", " 8", page_format_control ? "\f" : "",
-                         "Printer Setup 1", "Q.T.Morwent", "09-23-1992", "10:15:30"};
+  std::string lines[] = {"C:\\$morwe.nt$",
+                         "Stelvan Full Lister",
+                         device,
+                         str_text(length),
+                         str_text(width),
+                         " 6",
+                         " 8",
+                         page_format_control ? "\f" : "",
+                         "Printer Setup 1",
+                         "Q.T.Morwent",
+                         "09-23-1992",
+                         "10:15:30"};
   std::string bytes;
   for (const auto& l : lines) bytes += l + "\r\n";
   write_file("$morwe.nt$", bytes);
 }
 
-void TestMachine::set_keys(const std::string& text) { set_keys(keys_of(text)); }
+void TestMachine::set_keys(const std::string& text) {
+  set_keys(keys_of(text));
+}
 
 void TestMachine::set_keys(std::deque<KeyPress> keys) {
   io.keyboard.set_source(std::make_unique<ListKeySource>(std::move(keys)));

@@ -58,7 +58,9 @@ TmuxSession::TmuxSession(const std::vector<std::string>& command) {
   if (started_) run_process({"tmux", "-L", socket_, "set-option", "-g", "remain-on-exit", "on"});
 }
 
-TmuxSession::~TmuxSession() { run_process({"tmux", "-L", socket_, "kill-server"}); }
+TmuxSession::~TmuxSession() {
+  run_process({"tmux", "-L", socket_, "kill-server"});
+}
 
 void TmuxSession::send_keys(const std::vector<std::string>& keys) {
   std::vector<std::string> args = {"tmux", "-L", socket_, "send-keys"};
@@ -80,8 +82,7 @@ bool TmuxSession::wait_for(const std::string& text, int timeout_ms) {
 }
 
 bool TmuxSession::ended() {
-  return run_process({"tmux", "-L", socket_, "display-message", "-p", "#{pane_dead}"}).out ==
-         "1\n";
+  return run_process({"tmux", "-L", socket_, "display-message", "-p", "#{pane_dead}"}).out == "1\n";
 }
 
 }  // namespace stelvan::test

@@ -24,10 +24,10 @@ TEST(TextOps, Stripping) {
   struct Case {
     std::string s, t, leading, trailing;
   } cases[] = {
-      {"AAB", "A", "B", "AAB"},       {"BAA", "A", "BAA", "B"},
-      {"ABAB", "AB", "", ""},         {"", "A", "", ""},
-      {"ABC", "", "ABC", "ABC"},      {"A", "AB", "A", "A"},
-      {"  x  ", " ", "x  ", "  x"},   {"\\\\DIR\\", "\\", "DIR\\", "\\\\DIR"},
+      {"AAB", "A", "B", "AAB"},     {"BAA", "A", "BAA", "B"},
+      {"ABAB", "AB", "", ""},       {"", "A", "", ""},
+      {"ABC", "", "ABC", "ABC"},    {"A", "AB", "A", "A"},
+      {"  x  ", " ", "x  ", "  x"}, {"\\\\DIR\\", "\\", "DIR\\", "\\\\DIR"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(strip_leading(c.s, c.t), c.leading) << c.s << " / " << c.t;
@@ -53,8 +53,8 @@ TEST(TextOps, FirstAndLastCharacters) {
   EXPECT_EQ(last_chars("AB", 5), "AB");
   EXPECT_EQ(blanks(3), "   ");
   EXPECT_EQ(repeat_char(2, '\xF0'), "\xF0\xF0");
-  for (auto op : {+[] { first_chars("A", -1); }, +[] { last_chars("A", -1); },
-                  +[] { blanks(-1); }}) {
+  for (auto op :
+       {+[] { first_chars("A", -1); }, +[] { last_chars("A", -1); }, +[] { blanks(-1); }}) {
     try {
       op();
       ADD_FAILURE() << "no error for a negative count";
@@ -85,9 +85,8 @@ TEST(TextOps, ReadingNumbers) {
   struct Case {
     const char* text;
     double value;
-  } cases[] = {{"  42", 42},     {"-7x", -7},     {"99.5", 99.5}, {"abc", 0},
-               {"", 0},          {"+3", 3},       {"66.9", 66.9}, {"-0.5", -0.5},
-               {"12,34", 12},    {".5", 0.5},     {"1 2", 1},     {"\t8", 8}};
+  } cases[] = {{"  42", 42},   {"-7x", -7},    {"99.5", 99.5}, {"abc", 0},  {"", 0},    {"+3", 3},
+               {"66.9", 66.9}, {"-0.5", -0.5}, {"12,34", 12},  {".5", 0.5}, {"1 2", 1}, {"\t8", 8}};
   for (const auto& c : cases) EXPECT_DOUBLE_EQ(read_number(c.text), c.value) << c.text;
 }
 
@@ -95,8 +94,8 @@ TEST(TextOps, RoundingHalvesToEven) {
   struct Case {
     double in;
     long out;
-  } cases[] = {{99.5, 100}, {100.5, 100}, {0.5, 0}, {1.5, 2}, {2.4, 2}, {-0.5, 0}, {-1.5, -2},
-               {73.333, 73}, {54.75, 55}};
+  } cases[] = {{99.5, 100}, {100.5, 100}, {0.5, 0},     {1.5, 2},   {2.4, 2},
+               {-0.5, 0},   {-1.5, -2},   {73.333, 73}, {54.75, 55}};
   for (const auto& c : cases) EXPECT_EQ(round_half_even(c.in), c.out) << c.in;
 }
 
@@ -104,8 +103,8 @@ TEST(LineInput, FirstItemOfATypedLine) {
   struct Case {
     const char* line;
     const char* item;
-  } cases[] = {{"  q", "q"},         {"q,more", "q"}, {"\"a,b\" c", "a,b"}, {"", ""},
-               {"\t yes", "yes"},    {"y ", "y"},     {"\"open", "open"},  {",x", ""}};
+  } cases[] = {{"  q", "q"},      {"q,more", "q"}, {"\"a,b\" c", "a,b"}, {"", ""},
+               {"\t yes", "yes"}, {"y ", "y"},     {"\"open", "open"},   {",x", ""}};
   for (const auto& c : cases) EXPECT_EQ(first_item(c.line), c.item) << c.line;
 }
 
