@@ -77,6 +77,24 @@ bool SourceFile::fill() {
   }
 }
 
+size_t SourceFile::rest_of_line_length() {
+  off_t at = ::lseek(fd_, 0, SEEK_CUR);
+  if (at < 0) return 0;
+  std::vector<char> look(buf_.size());
+  size_t length = 0;
+  for (;;) {
+    ssize_t n = ::pread(fd_, look.data(), look.size(), at + static_cast<off_t>(length));
+    if (n <= 0) return length;
+    const char* p = look.data();
+    const void* cr = std::memchr(p, kCarriageReturn, static_cast<size_t>(n));
+    const void* eof = std::memchr(p, kEndOfFile, static_cast<size_t>(n));
+    const char* stop = static_cast<const char*>(cr ? cr : eof);
+    if (cr && eof) stop = std::min(static_cast<const char*>(cr), static_cast<const char*>(eof));
+    if (stop) return length + static_cast<size_t>(stop - p);
+    length += static_cast<size_t>(n);
+  }
+}
+
 bool SourceFile::available() {
   for (;;) {
     if (pos_ == len_ && !fill()) return false;
@@ -126,7 +144,13 @@ int SourceFile::read_line(std::string& line) {
     if (stop == nullptr) stop = mark;
     line.append(begin, stop);
     pos_ += static_cast<size_t>(stop - begin);
-    if (stop == end) continue;
+    if (stop == end) {
+      // A line longer than the buffer: its storage is made as large as the line once,
+      // instead of growing (and being copied) again and again.
+      if (line.size() == static_cast<size_t>(end - begin) && line.capacity() < 2 * buf_.size())
+        line.reserve(line.size() + rest_of_line_length());
+      continue;
+    }
     if (*stop == kCarriageReturn) {
       ++pos_;
       skip_lf_ = true;

@@ -26,6 +26,8 @@ class SourceFile {
  private:
   bool fill();       // more bytes into the buffer; false at the end of the data or on error
   bool available();  // a byte at pos_ (after skipping the line feed of a CR line end)
+  // How far the line goes on after the bytes read so far (looked up without reading).
+  size_t rest_of_line_length();
   int fd_ = -1;
   std::vector<char> buf_;
   size_t pos_ = 0;
