@@ -79,9 +79,11 @@ std::string program_location(Ctx& c) {
     auto config = config_folder();
     if (!config.empty()) program = config / program.filename();
   }
-  std::string dos = c.io.drives.dos_path_for_host(program.string());
-  if (dos.empty()) return "";
-  return first_chars(dos, 81);
+  // Only the folder's drive and directory are used later; the folder is what must exist.
+  std::string folder = c.io.drives.dos_path_for_host(program.parent_path().string());
+  if (folder.empty()) return "";
+  return first_chars(strip_trailing(folder, "\\") + "\\" + upper_case(program.filename().string()),
+                     81);
 }
 
 }  // namespace stelvan

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
+#include "support/machine.h"
+
 namespace stelvan {
 namespace {
 
@@ -39,6 +43,32 @@ TEST(PathParts, TypicalPaths) {
     EXPECT_EQ(path_directory(c.path), c.directory);
     EXPECT_EQ(path_extension(c.path), c.extension);
   }
+}
+
+}  // namespace
+}  // namespace stelvan
+
+namespace stelvan {
+namespace {
+
+TEST(ProgramLocation, ThePathInDosFormOrTheConfigurationFolder) {
+  test::TestMachine m;
+  Ctx c{m.io, RunState{}};
+  m.io.program_path = m.dir + "/bin/stelvan";
+  m.write_file("bin/stelvan", "");
+  EXPECT_EQ(program_location(c), "C:\\BIN\\STELVAN");
+  // A folder that cannot be written (here: one that is gone): the settings live in the
+  // user's configuration folder.
+  m.io.program_path = "/no-such-folder-of-stelvan/stelvan";
+  std::string old = getenv("XDG_CONFIG_HOME") ? getenv("XDG_CONFIG_HOME") : "";
+  setenv("XDG_CONFIG_HOME", (m.dir + "/config").c_str(), 1);
+  EXPECT_EQ(program_location(c), "C:\\CONFIG\\STELVAN\\STELVAN");
+  if (old.empty())
+    unsetenv("XDG_CONFIG_HOME");
+  else
+    setenv("XDG_CONFIG_HOME", old.c_str(), 1);
+  m.io.program_path = "";
+  EXPECT_EQ(program_location(c), "");
 }
 
 }  // namespace
