@@ -1,0 +1,107 @@
+// Every real BASIC program of the shared corpus is listed completely: each of its lines,
+// read by the DOS rules and prepared by a plain reference, appears in the listing in order.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "support/machine.h"
+
+namespace stelvan {
+namespace {
+
+std::vector<std::string> dos_lines(const std::string& bytes) {
+  std::vector<std::string> lines;
+  std::string line;
+  size_t end = bytes.find('\x1a');
+  if (end == std::string::npos) end = bytes.size();
+  for (size_t i = 0; i < end; ++i) {
+    if (bytes[i] == '\r') {
+      lines.push_back(line);
+      line.clear();
+      if (i + 1 < end && bytes[i + 1] == '\n') ++i;
+    } else {
+      line += bytes[i];
+    }
+  }
+  if (!line.empty() || (end > 0 && bytes[end - 1] != '\r' && bytes[end - 1] != '\n'))
+    lines.push_back(line);
+  return lines;
+}
+
+std::string reference_prepare(const std::string& line, bool batch) {
+  std::string expanded;
+  for (char ch : line) {
+    if (ch == '\t')
+      expanded.append(8 - expanded.size() % 8, ' ');
+    else
+      expanded += ch;
+  }
+  std::string out;
+  for (char ch : expanded) {
+    auto b = static_cast<unsigned char>(ch);
+    if (b == 12 && batch)
+      out += " >>> FormFeed <<< ";
+    else if (b < 32 && b != 9 && b != 10)
+      out += '#';
+    else
+      out += ch;
+  }
+  return out;
+}
+
+TEST(CorpusListing, EveryLineOfEveryFileIsPrintedInOrder) {
+  std::filesystem::path corpus = std::filesystem::path(STELVAN_SOURCE_DIR) / "../shared/corpus";
+  if (!std::filesystem::exists(corpus)) GTEST_SKIP() << "no corpus beside the project";
+  int files = 0;
+  for (auto& entry : std::filesystem::recursive_directory_iterator(corpus)) {
+    if (!entry.is_regular_file() || entry.path().filename() == "SOURCES.md") continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    const std::string bytes = ss.str();
+    std::string ext = entry.path().extension().string();
+    for (char& ch : ext) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    test::TestMachine m;
+    m.write_file("SRC" + ext, bytes);
+    m.write_settings("lpt1:", 66, 96, true);
+    m.set_keys("n\r\r\r\r");
+    int status = m.run("/n=c:\\SRC" + ext);
+    std::vector<std::string> expected = dos_lines(bytes);
+    if (expected.empty()) {
+      EXPECT_EQ(status, 1) << entry.path();  // an empty file: input past end
+      continue;
+    }
+    ASSERT_EQ(status, 0) << entry.path();
+    ++files;
+    // The listing's lines, from the first listing page on.
+    const std::string& out = *m.printer;
+    size_t start = out.find("\f\r\n", out.find(" bytes free"));
+    ASSERT_NE(start, std::string::npos);
+    std::vector<std::string> printed;
+    for (size_t p = start; p < out.size();) {
+      size_t q = out.find("\r\n", p);
+      if (q == std::string::npos) break;
+      printed.push_back(out.substr(p, q - p));
+      p = q + 2;
+    }
+    size_t at = 0;
+    for (const std::string& line : expected) {
+      std::string want = reference_prepare(line, ext == ".BAT");
+      bool whole = want.size() <= 96;
+      std::string head = whole ? want : want.substr(0, 80);
+      while (at < printed.size() &&
+             !(whole ? printed[at] == want
+                     : printed[at].size() == 96 && printed[at].compare(0, 80, head) == 0 &&
+                           printed[at].back() == '|'))
+        ++at;
+      ASSERT_LT(at, printed.size()) << entry.path() << ": line not printed: " << want;
+      ++at;
+    }
+  }
+  EXPECT_GT(files, 50);
+}
+
+}  // namespace
+}  // namespace stelvan
