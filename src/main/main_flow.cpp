@@ -205,27 +205,18 @@ int run_program(Platform& io) {
   attach_keyboard_hook(c);
   for (;;) {
     try {
-      main_flow(c);
-    } catch (const RestartRun&) {
-      close_all_channels(c, true);
-      c.st = RunState{};
-      continue;
-    } catch (const BasicError& e) {
-      // An error outside any retryable step: the trap decides, but it cannot retry.
       try {
+        main_flow(c);
+      } catch (const BasicError& e) {
+        // An error outside any retryable step: the trap decides, but it cannot retry.
         handle_error(c, e);
         fatal_stop(c, e);
-      } catch (const ProgramEnd& end) {
-        close_all_channels(c, end.status == 0);
-        present(c, true);
-        return end.status;
-      } catch (const RestartRun&) {
-        close_all_channels(c, true);
-        c.st = RunState{};
-        continue;
       }
+    } catch (const RestartRun&) {
+      close_all_channels(c);
+      c.st = RunState{};
     } catch (const ProgramEnd& end) {
-      close_all_channels(c, end.status == 0);
+      close_all_channels(c);
       present(c, true);
       return end.status;
     }

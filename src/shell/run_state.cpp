@@ -3,16 +3,11 @@
 
 namespace stelvan {
 
-void close_all_channels(Ctx& c, bool flush_listing) {
+void close_all_channels(Ctx& c) {
   for (auto& in : c.st.input) {
     if (in) in->close();
   }
-  if (c.st.listing.is_open()) {
-    if (flush_listing)
-      c.st.listing.close();
-    else
-      c.st.listing.discard();
-  }
+  if (c.st.listing.is_open() && c.st.listing.close() != 0) c.st.listing.discard();
 }
 
 }  // namespace stelvan

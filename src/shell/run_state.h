@@ -93,7 +93,8 @@ struct Ctx {
   RunState st;
 };
 
-// Closes every open channel; flush_listing sends what is still buffered (errors ignored).
-void close_all_channels(Ctx& c, bool flush_listing);
+// Closes every open channel. What the listing channel still holds is sent first (a
+// failure then is ignored), so that nothing printed before a stop or restart is lost.
+void close_all_channels(Ctx& c);
 
 }  // namespace stelvan

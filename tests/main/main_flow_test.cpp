@@ -166,3 +166,19 @@ TEST(MainFlow, TheStartingDriveIsCurrentAgainAfterTheRun) {
 
 }  // namespace
 }  // namespace stelvan
+
+namespace stelvan {
+namespace {
+
+TEST(MainFlow, WhatWasListedBeforeAStopReachesThePrinter) {
+  test::TestMachine m;
+  m.write_file("MAIN.BAS", "FIRST\r\nSECOND\r\n$INCLUDE \"NOPE.BAS\"\r\nNEVER\r\n");
+  m.write_settings("lpt1:", 66, 96, true);
+  m.set_keys("y\r\r\r\r\r");
+  EXPECT_EQ(m.run("/n=c:\\MAIN.BAS"), 1);
+  EXPECT_NE(m.printer->find("FIRST\r\nSECOND\r\n"), std::string::npos);
+  EXPECT_EQ(m.printer->find("NEVER"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace stelvan
