@@ -24,17 +24,6 @@ constexpr int kLastCellColumn = 55;
 constexpr int kPathRowLength = 79;  // the search path row, path and blanks
 const char* const kDotEntry = "        .   <DIR>";
 
-// The search path of the listing in progress, for the trap's messages (a trap only
-// gets the context and the error).
-const std::string* listing_search_path = nullptr;
-
-struct ListingInProgress {
-  explicit ListingInProgress(const std::string& path) { listing_search_path = &path; }
-  ~ListingInProgress() { listing_search_path = nullptr; }
-  ListingInProgress(const ListingInProgress&) = delete;
-  ListingInProgress& operator=(const ListingInProgress&) = delete;
-};
-
 // Where the finder goes next.
 enum class Step { drive_prompt, list, navigate, mask_entry, confirm };
 
@@ -273,7 +262,7 @@ void list_directory(Ctx& c, const std::string& search_path) {
   set_text_colors(c, 7, 0);
   cls(c);
   {
-    ListingInProgress listing(search_path);
+    c.st.search_path = search_path;  // for the listing trap's messages
     install_trap(c, finder_listing_error);
     run_step(c, [&] {
       std::vector<DirEntry> entries;
@@ -332,7 +321,7 @@ void show_finder_help(Ctx& c, int variant, int top_row) {
 
 void finder_listing_error(Ctx& c, const BasicError& e) {
   c.st.trapped_error = static_cast<float>(e.number);
-  const std::string path = listing_search_path ? *listing_search_path : std::string();
+  const std::string& path = c.st.search_path;
   if (e.number == kDiskNotReady || e.number == kPathNotFound) {
     locate(c, 5, 1);
     print_line(c, path + "  not a valid disk or path or both ");

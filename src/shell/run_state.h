@@ -72,6 +72,8 @@ struct RunState {
   bool pause_pending = false;
   bool break_pending = false;
   uint32_t event_counter = 0;
+  // File finder: the search path of the directory being listed
+  std::string search_path;
   // Listing engine
   std::array<std::string, 11> source_stack{};
   std::array<int32_t, 11> lines_read{};
