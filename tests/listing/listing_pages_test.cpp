@@ -219,8 +219,8 @@ TEST(PageAdvance, CountsEjectsAndReturnsLinesLeft) {
 // Tab expansion agrees with GNU expand on every line of the corpus that holds only
 // printable characters and tabs.
 TEST(ExpandTabs, AgreesWithGnuExpandOnTheCorpus) {
-  std::filesystem::path corpus = std::filesystem::path(STELVAN_SOURCE_DIR) / "../shared/corpus";
-  if (!std::filesystem::exists(corpus) || std::system("command -v expand >/dev/null") != 0)
+  std::string corpus = test::corpus_folder();
+  if (corpus.empty() || std::system("command -v expand >/dev/null") != 0)
     GTEST_SKIP() << "corpus or expand not available";
   std::string lines;
   for (auto& entry : std::filesystem::recursive_directory_iterator(corpus)) {

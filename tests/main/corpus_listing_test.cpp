@@ -52,8 +52,8 @@ std::string reference_prepare(const std::string& line, bool batch) {
 }
 
 TEST(CorpusListing, EveryLineOfEveryFileIsPrintedInOrder) {
-  std::filesystem::path corpus = std::filesystem::path(STELVAN_SOURCE_DIR) / "../shared/corpus";
-  if (!std::filesystem::exists(corpus)) GTEST_SKIP() << "no corpus beside the project";
+  std::string corpus = test::corpus_folder();
+  if (corpus.empty()) GTEST_SKIP() << "no corpus beside the project";
   int files = 0;
   for (auto& entry : std::filesystem::recursive_directory_iterator(corpus)) {
     if (!entry.is_regular_file() || entry.path().filename() == "SOURCES.md") continue;

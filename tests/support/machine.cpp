@@ -1,6 +1,7 @@
 // The test machine: temporary drive folder, fixed clock, capturing printer.
 #include "support/machine.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -10,6 +11,16 @@
 #include "text/text_ops.h"
 
 namespace stelvan::test {
+
+std::string corpus_folder() {
+  std::vector<std::filesystem::path> places;
+  if (const char* env = std::getenv("STELVAN_CORPUS")) places.emplace_back(env);
+  places.push_back(std::filesystem::path(STELVAN_SOURCE_DIR) / "../shared/corpus");
+  places.emplace_back("/work/shared/corpus");
+  for (const auto& p : places)
+    if (std::filesystem::is_directory(p)) return p.string();
+  return "";
+}
 
 std::deque<KeyPress> keys_of(const std::string& text) {
   std::deque<KeyPress> keys;

@@ -11,6 +11,10 @@
 
 namespace stelvan::test {
 
+// The shared corpus of real BASIC programs: $STELVAN_CORPUS, or the corpus folder beside
+// the project; "" when there is none.
+std::string corpus_folder();
+
 // Key presses for the characters of a text: "\r" is Enter, "\x1b" Escape.
 std::deque<KeyPress> keys_of(const std::string& text);
 // An extended key (cursor, function keys): code 0 and the scan code.
