@@ -167,7 +167,7 @@ DosPath parse_dos_path(const Drives& drives, std::string_view path) {
     p.drive = drives.current_drive();
   }
   if (!is_letter(p.drive) || !drives.is_mapped(p.drive)) {
-    p.error = kDiskNotReady;
+    p.error = drives.not_ready(p.drive);
     return p;
   }
   if (rest.empty() || !is_separator(rest[0]))
@@ -356,7 +356,7 @@ std::string Drives::current_directory(char letter) const {
 }
 
 int Drives::set_current_directory(char letter, std::string_view dos_dir) {
-  if (!is_letter(letter) || !is_mapped(letter)) return kDiskNotReady;
+  if (!is_letter(letter) || !is_mapped(letter)) return not_ready(letter);
   std::string path = std::string(1, letter) + ":" + std::string(dos_dir);
   DosPath p = parse_dos_path(*this, path);
   if (p.error != 0) return p.error;
@@ -464,13 +464,13 @@ int Drives::search(std::string_view search_path, std::vector<DirEntry>& out) con
   }
   Walk w;
   int error = walk_folders(*this, p, folders, w);
-  if (error == kPermissionDenied || error == kTooManyFiles) return kDiskNotReady;
+  if (error == kPermissionDenied || error == kTooManyFiles) return not_ready(p.drive);
   if (error != 0) return kPathNotFound;
   std::string folder = w.host_path();
   std::vector<Named> names;
   error = list_folder(folder, names);
   if (error == kPathNotFound) return kPathNotFound;
-  if (error != 0) return kDiskNotReady;
+  if (error != 0) return not_ready(p.drive);
 
   struct stat st {};
   if (!w.host_parts.empty()) {
@@ -546,6 +546,17 @@ std::string Drives::dos_path_for_host(const std::string& host_path) const {
     current = join_host(current, part);
   }
   return parts.empty() ? dos + "\\" : dos;
+}
+
+std::optional<DeviceFailure> Drives::take_failure() const {
+  auto f = failure_;
+  failure_.reset();
+  return f;
+}
+
+int Drives::not_ready(char letter) const {
+  failure_ = disk_failure(letter, kDiskNotReady);
+  return kDiskNotReady;
 }
 
 }  // namespace stelvan

@@ -4,9 +4,12 @@
 #pragma once
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/devices.h"
 
 namespace stelvan {
 
@@ -58,10 +61,17 @@ class Drives {
   // e.g. /usr/local/bin/stelvan -> C:\USR\LOCAL\BIN\STELVAN; "" when none maps it.
   std::string dos_path_for_host(const std::string& host_path) const;
 
+  // The operating system's record of a drive that was not ready (its letter and code),
+  // kept until the error mechanism takes it for the error report.
+  std::optional<DeviceFailure> take_failure() const;
+  // Records that a drive was not ready; returns 71 for the caller to report.
+  int not_ready(char letter) const;
+
  private:
   std::map<char, std::string> folders_;
   std::map<char, std::string> current_dirs_;
   char current_ = 'C';
+  mutable std::optional<DeviceFailure> failure_;
 };
 
 // DOS 8.3 mask matching (upper-case names; "*" and "?" with DOS rules).

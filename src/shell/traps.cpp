@@ -17,6 +17,8 @@ struct TrapRunning {
 
 void handle_error(Ctx& c, const BasicError& e) {
   c.st.error_location = e.location;
+  // A drive the system found not ready is the last device in error from now on.
+  if (auto failure = c.io.drives.take_failure()) c.st.last_device_error = *failure;
   if (c.st.in_trap || c.st.active_trap == nullptr) fatal_stop(c, e);
   TrapRunning running(c);
   try {

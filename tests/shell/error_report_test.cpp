@@ -301,3 +301,20 @@ TEST(GeneralErrorTrap, AnErrorWhileATrapRunsEndsTheProgramWithItsNumber) {
 
 }  // namespace
 }  // namespace stelvan
+
+namespace stelvan {
+namespace {
+
+TEST(GeneralErrorTrap, ADriveThatIsNotReadyBecomesTheLastDeviceInError) {
+  ReportBench b({"q"});
+  install_trap(b.c, general_error_trap);
+  EXPECT_THROW(run_step(b.c, [&] { check(b.m.io.drives.resolve_existing("x:\\PROG.BAS").error); }),
+               ProgramEnd);
+  const Report& r = b.shown();
+  EXPECT_EQ(r.at(6, 26, 25), "LAST DEVICE IN ERROR = X:");
+  EXPECT_EQ(r.at(7, 32, 15), "Error Code = 10");
+  EXPECT_EQ(b.c.st.last_device_error.name, "X:");
+}
+
+}  // namespace
+}  // namespace stelvan
