@@ -6,6 +6,10 @@
 #include <cstring>
 #include <memory>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "output/listing_channel.h"
 #include "output/page_eject.h"
 #include "shell/traps.h"
@@ -58,19 +62,19 @@ bool source_at_end(Ctx& c, int channel) {
 
 namespace {
 
-// True when one of the eight bytes of a word is below 32.
-inline bool has_control_byte(uint64_t word) {
-  return ((word - 0x2020202020202020ULL) & ~word & 0x8080808080808080ULL) != 0;
-}
-
 // The position of the first byte below 32 at or after from; the text's length when none.
+// Sixteen bytes are looked at together where the processor allows it.
 size_t next_control_byte(std::string_view text, size_t from) {
   size_t i = from;
-  for (; i + 8 <= text.size(); i += 8) {
-    uint64_t word;
-    std::memcpy(&word, text.data() + i, 8);
-    if (has_control_byte(word)) break;
+#if defined(__SSE2__)
+  const __m128i limit = _mm_set1_epi8(31);
+  for (; i + 16 <= text.size(); i += 16) {
+    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+    // A byte of 31 or less is left as 0 by the saturating subtraction.
+    int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_subs_epu8(bytes, limit), _mm_setzero_si128()));
+    if (mask != 0) return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
   }
+#endif
   while (i < text.size() && static_cast<uint8_t>(text[i]) >= 32) ++i;
   return i;
 }
