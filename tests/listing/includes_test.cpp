@@ -10,7 +10,7 @@
 #include "shell/error_report.h"
 #include "shell/startup.h"
 #include "shell/traps.h"
-#include "support/c4_keys.h"
+#include "support/screen_answers.h"
 #include "support/machine.h"
 #include "text/console.h"
 #include "text/text_ops.h"

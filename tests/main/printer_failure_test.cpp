@@ -11,7 +11,7 @@
 #include "shell/error_report.h"
 #include "shell/startup.h"
 #include "shell/traps.h"
-#include "support/c4_keys.h"
+#include "support/screen_answers.h"
 #include "support/machine.h"
 
 namespace stelvan {

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "shell/traps.h"
-#include "support/c4_keys.h"
+#include "support/screen_answers.h"
 #include "support/machine.h"
 #include "text/console.h"
 #include "text/text_ops.h"
