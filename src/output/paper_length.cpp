@@ -85,13 +85,12 @@ int choose_paper_length(Ctx& c, std::string device_name, int mono, int lpi) {
     if (!length) continue;
 
     for (;;) {  // the confirmation
-      flush_keyboard(c);
       YesNo answer =
           ask_yes_no(c, row,
                      c.st.page_eject_code.empty()
                          ? "Page format control disabled -  Is This CORRECT  Y('cr')/N "
                          : "paperlength = " + number_text(*length) + " Is This CORRECT  Y('cr')/N ",
-                     false);
+                     true, false);
       if (answer == YesNo::no) break;
       if (answer == YesNo::yes) {
         flush_keyboard(c);

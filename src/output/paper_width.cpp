@@ -65,10 +65,9 @@ int choose_paper_width(Ctx& c, std::string device_name, int mono) {
     if (width == 0) continue;
 
     for (;;) {  // the confirmation
-      flush_keyboard(c);
       YesNo answer = ask_yes_no(
           c, row,
-          " Page Width = " + number_text(width) + " Chars.  Is This Correct ? - Y('CR')/N  ",
+          " Page Width = " + number_text(width) + " Chars.  Is This Correct ? - Y('CR')/N  ", true,
           false);
       if (answer == YesNo::no) break;
       if (answer == YesNo::yes) {

@@ -67,7 +67,7 @@ void choose_printer(Ctx& c) {
       for (;;) {
         YesNo answer = ask_yes_no(
             c, row, c.st.printer_device + "  selected    Is this the correct printer ? Y('cr')/N  ",
-            true);
+            false, true);
         if (answer == YesNo::no) break;
         if (answer == YesNo::yes) {
           cls(c);

@@ -429,9 +429,10 @@ DeviceFailure disk_failure(char drive, int error) {
 }
 
 int parallel_status_error(int status) {
+  // Out of paper first, then an input/output error, then no answer.
   if (status & LP_POUTPA) return kOutOfPaper;
-  if (!(status & LP_PSELECD)) return kDeviceTimeout;  // off line
   if (!(status & LP_PERRORP)) return kDeviceIoError;  // the error line is active low
+  if (!(status & LP_PSELECD)) return kDeviceTimeout;  // off line
   if (!(status & LP_PBUSY)) return kDeviceTimeout;    // the bit reads 1 while not busy
   return 0;
 }

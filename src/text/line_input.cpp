@@ -27,14 +27,13 @@ std::string first_item(std::string_view line) {
     line.remove_prefix(1);
     return std::string(line.substr(0, line.find('"')));
   }
-  std::string item(line.substr(0, line.find(',')));
-  while (!item.empty() && (item.back() == ' ' || item.back() == '\t')) item.pop_back();
-  return item;
+  return std::string(line.substr(0, line.find(',')));
 }
 
-YesNo ask_yes_no(Ctx& c, int& row, std::string_view question, bool echo_upper) {
+YesNo ask_yes_no(Ctx& c, int& row, std::string_view question, bool flush, bool echo_upper) {
   prompt_row(c, row, 0);
   print(c, question);
+  if (flush) flush_keyboard(c);
   KeyPress key = wait_key(c);
   std::string answer = upper_case(key_text(key));
   print_line(c, echo_upper ? answer : key_text(key));

@@ -14,13 +14,13 @@ std::string key_text(const KeyPress& key);
 // The value of the number a key's character spells: a digit gives its digit, any other key 0.
 int key_number(const KeyPress& key);
 // The first item of a typed line: leading blanks and tabs skipped; a double quote runs
-// to the next double quote; otherwise up to the first comma (trailing blanks dropped).
+// to the next double quote; otherwise up to the first comma.
 std::string first_item(std::string_view line);
 // The answer to a question that shows "Y('cr')/N": Enter counts as yes.
 enum class YesNo { yes, no, other };
-// Clears row, writes the question there, waits for one key and echoes it (in upper case
-// when echo_upper) followed by a line break.
-YesNo ask_yes_no(Ctx& c, int& row, std::string_view question, bool echo_upper);
+// Clears row, writes the question there (then empties the keys typed ahead when flush),
+// waits for one key and echoes it (in upper case when echo_upper) followed by a line break.
+YesNo ask_yes_no(Ctx& c, int& row, std::string_view question, bool flush, bool echo_upper);
 
 // Writes the prompt (and "? " unless question_mark is false) at the cursor, reads a line
 // of at most 255 characters ended by Enter, moves to the next line and returns its

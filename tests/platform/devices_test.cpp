@@ -97,6 +97,8 @@ TEST(DeviceFailureTest, ReportsDeviceAndDiskFailuresTheDosWay) {
   EXPECT_EQ(parallel_status_error(ready & ~LP_PSELECD), 24);
   EXPECT_EQ(parallel_status_error(ready & ~LP_PERRORP), 57);
   EXPECT_EQ(parallel_status_error(ready & ~LP_PBUSY), 24);
+  // Off line with the error line active: an input/output error before no answer.
+  EXPECT_EQ(parallel_status_error(ready & ~LP_PSELECD & ~LP_PERRORP), 57);
 }
 
 TEST_F(DevicesTest, PrinterFilesAreCreatedOrEmptied) {
