@@ -135,7 +135,7 @@ std::string number_text(long value) {
 
 double read_number(std::string_view text) {
   size_t p = 0;
-  while (p < text.size() && (text[p] == ' ' || text[p] == '\t')) ++p;
+  while (p < text.size() && text[p] == ' ') ++p;
   bool negative = false;
   if (p < text.size() && (text[p] == '-' || text[p] == '+')) negative = text[p++] == '-';
   double value = 0;
