@@ -261,24 +261,22 @@ std::string file_finder(Ctx& c) {
 void list_directory(Ctx& c, const std::string& search_path) {
   set_text_colors(c, 7, 0);
   cls(c);
-  {
-    c.st.search_path = search_path;  // for the listing trap's messages
-    install_trap(c, finder_listing_error);
-    run_step(c, [&] {
-      std::vector<DirEntry> entries;
-      check(c.io.drives.search(search_path, entries));
-      locate(c, 2, 1);
-      for (size_t i = 0; i < entries.size(); ++i) {
-        if (i > 0 && i % 4 == 0) print_line(c);
-        print(c, cell_of(entries[i]));
-      }
-      // The row after the last entry row stays blank; this second line end is what
-      // makes a listing of more than 21 rows scroll row 1 out of blank.
-      print_line(c);
-      print_line(c);
-    });
-    install_trap(c, general_error_trap);
-  }
+  c.st.search_path = search_path;  // for the listing trap's messages
+  install_trap(c, finder_listing_error);
+  run_step(c, [&] {
+    std::vector<DirEntry> entries;
+    check(c.io.drives.search(search_path, entries));
+    locate(c, 2, 1);
+    for (size_t i = 0; i < entries.size(); ++i) {
+      if (i > 0 && i % 4 == 0) print_line(c);
+      print(c, cell_of(entries[i]));
+    }
+    // The row after the last entry row stays blank; this second line end is what
+    // makes a listing of more than 21 rows scroll row 1 out of blank.
+    print_line(c);
+    print_line(c);
+  });
+  install_trap(c, general_error_trap);
   // A path longer than the row shows its end (the place the user has walked to).
   std::string shown = last_chars(search_path, kPathRowLength);
   locate(c, 25, 1);

@@ -40,9 +40,7 @@ void select_pages(Ctx& c, int active, int visible) {
 }
 
 void beep(Ctx& c) {
-  (void)c;
-  // The terminal's bell; nothing to do on a virtual screen.
-  if (c.io.terminal) ring_bell(c);
+  ring_bell(c);
 }
 
 std::string screen_text(Ctx& c, int row, int col, int length) {
