@@ -79,11 +79,13 @@ class Keyboard {
   std::deque<KeyPress> buffer_;
 };
 
-// A source that hands out a fixed list of presses, then end of input.
+// A source that hands out a fixed list of presses, then end of input. before_read, when
+// given, runs each time a press is asked for (a test looks at the screen there).
 class ListKeySource : public KeySource {
  public:
-  explicit ListKeySource(std::deque<KeyPress> keys, bool interactive = false)
-      : keys_(std::move(keys)), interactive_(interactive) {}
+  explicit ListKeySource(std::deque<KeyPress> keys, bool interactive = false,
+                         std::function<void()> before_read = {})
+      : keys_(std::move(keys)), interactive_(interactive), before_read_(std::move(before_read)) {}
   bool interactive() const override { return interactive_; }
   std::optional<KeyPress> read(int timeout_ms) override;
   void push(const KeyPress& key) { keys_.push_back(key); }
@@ -91,6 +93,7 @@ class ListKeySource : public KeySource {
  private:
   std::deque<KeyPress> keys_;
   bool interactive_;
+  std::function<void()> before_read_;
   bool ended_ = false;
 };
 

@@ -60,31 +60,6 @@ std::deque<KeyPress> script(const std::string& text) {
   return keys;
 }
 
-// Hands out the keys of a script and, each time the program asks for a key, first lets
-// the test look at the machine (the screen as the key is pressed).
-class WatchedKeys : public KeySource {
- public:
-  WatchedKeys(std::deque<KeyPress> keys, std::function<void(int)> look)
-      : keys_(std::move(keys)), look_(std::move(look)) {}
-  bool interactive() const override { return false; }
-  std::optional<KeyPress> read(int) override {
-    look_(reads_++);
-    if (keys_.empty()) {
-      KeyPress end;
-      end.end_of_input = true;
-      return end;
-    }
-    KeyPress k = keys_.front();
-    keys_.pop_front();
-    return k;
-  }
-
- private:
-  std::deque<KeyPress> keys_;
-  std::function<void(int)> look_;
-  int reads_ = 0;
-};
-
 // What the screen showed when a key was asked for.
 struct Look {
   int row = 0;  // the highlighted cell (0 when there is none)
@@ -113,8 +88,8 @@ class FileFinder : public ::testing::Test {
   std::string run(const std::string& keys) {
     looks.clear();
     c.st.break_pending = false;  // the end of the previous run's keys
-    m.io.keyboard.set_source(std::make_unique<WatchedKeys>(script(keys), [this](int index) {
-      if (before_key) before_key(index);
+    m.io.keyboard.set_source(std::make_unique<ListKeySource>(script(keys), false, [this] {
+      if (before_key) before_key(static_cast<int>(looks.size()));
       looks.push_back(look());
     }));
     try {

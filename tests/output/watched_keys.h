@@ -34,44 +34,29 @@ struct KeyWatch {
   std::map<size_t, std::function<void()>> before_key;  // by the key's index
 };
 
-class WatchedKeys : public KeySource {
- public:
-  WatchedKeys(const Screen& screen, std::deque<KeyPress> keys, std::shared_ptr<KeyWatch> watch)
-      : screen_(screen), keys_(std::move(keys)), watch_(std::move(watch)) {}
-  bool interactive() const override { return false; }
-  std::optional<KeyPress> read(int) override {
-    size_t index = watch_->seen.size();
-    SeenScreen v;
-    v.active = screen_.active_page();
-    v.visible = screen_.visible_page();
-    for (int r = 1; r <= Screen::kRows; ++r)
-      v.rows[static_cast<size_t>(r)] = strip_trailing(screen_.row_text(v.visible, r), " ");
-    v.cursor_row = screen_.cursor_row();
-    v.cursor_col = screen_.cursor_col();
-    v.foreground = screen_.foreground();
-    v.background = screen_.background();
-    watch_->seen.push_back(v);
-    if (auto a = watch_->before_key.find(index); a != watch_->before_key.end()) a->second();
-    if (keys_.empty()) {
-      KeyPress end;
-      end.end_of_input = true;
-      return end;
-    }
-    KeyPress k = keys_.front();
-    keys_.pop_front();
-    return k;
-  }
-
- private:
-  const Screen& screen_;
-  std::deque<KeyPress> keys_;
-  std::shared_ptr<KeyWatch> watch_;
-};
+// What the screen shows as the program asks for a key.
+inline SeenScreen seen_screen(const Screen& screen) {
+  SeenScreen v;
+  v.active = screen.active_page();
+  v.visible = screen.visible_page();
+  for (int r = 1; r <= Screen::kRows; ++r)
+    v.rows[static_cast<size_t>(r)] = strip_trailing(screen.row_text(v.visible, r), " ");
+  v.cursor_row = screen.cursor_row();
+  v.cursor_col = screen.cursor_col();
+  v.foreground = screen.foreground();
+  v.background = screen.background();
+  return v;
+}
 
 // Gives the machine the keys of text ("\r" Enter) and returns what the reads saw.
 inline std::shared_ptr<KeyWatch> watch_keys(TestMachine& m, const std::string& text) {
   auto watch = std::make_shared<KeyWatch>();
-  m.io.keyboard.set_source(std::make_unique<WatchedKeys>(m.io.screen, keys_of(text), watch));
+  const Screen& screen = m.io.screen;
+  m.io.keyboard.set_source(std::make_unique<ListKeySource>(keys_of(text), false, [&screen, watch] {
+    size_t index = watch->seen.size();
+    watch->seen.push_back(seen_screen(screen));
+    if (auto a = watch->before_key.find(index); a != watch->before_key.end()) a->second();
+  }));
   return watch;
 }
 
