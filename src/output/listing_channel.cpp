@@ -32,4 +32,8 @@ void listing_write_line(Ctx& c, std::string_view text) {
   if (c.st.listing.buffered() >= kSendAt) listing_flush(c);
 }
 
+void close_listing_channel(Ctx& c) {
+  if (c.st.listing.is_open() && c.st.listing.close() != 0) c.st.listing.discard();
+}
+
 }  // namespace stelvan

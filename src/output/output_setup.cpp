@@ -19,12 +19,6 @@ namespace stelvan {
 
 namespace {
 
-// Closes the listing channel of an earlier setup. A printer that no longer takes the
-// rest of an abandoned listing does not keep the channel open.
-void close_listing(Ctx& c) {
-  if (c.st.listing.is_open() && c.st.listing.close() != 0) c.st.listing.discard();
-}
-
 // Values that the settings file left empty or unusable.
 void apply_setup_defaults(RunState& s) {
   if (s.lines_per_inch == 0 || s.alternate_lpi == 0) {
@@ -85,7 +79,7 @@ int open_listing_channel(Ctx& c, const std::string& device_name) {
 
 void setup_screen(Ctx& c, const std::string& settings_path) {
   RunState& s = c.st;
-  close_listing(c);
+  close_listing_channel(c);
   bool settings_changed = false;
   settings_file(c, settings_path, "read");
   apply_setup_defaults(s);
@@ -154,7 +148,7 @@ void show_preprint_notice(Ctx& c, const std::string& device_name, int& line_coun
 }
 
 void run_output_setup(Ctx& c, const std::string& settings_path) {
-  close_listing(c);
+  close_listing_channel(c);
   setup_screen(c, settings_path);
   show_preprint_notice(c, c.st.printer_device, c.st.page_line_count, c.st.monochrome_display);
   c.st.printable_lines = c.st.page_length - c.st.page_margin;
