@@ -3,7 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "platform/clock.h"
-#include "shell/events.h"
+#include "runtime/events.h"
 #include "shell/pause.h"
 
 namespace stelvan {

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "platform/drives.h"
+#include "runtime/console.h"
+#include "runtime/events.h"
+#include "runtime/line_input.h"
+#include "runtime/traps.h"
 #include "shell/error_report.h"
-#include "shell/events.h"
-#include "shell/traps.h"
-#include "text/console.h"
-#include "text/line_input.h"
 #include "text/text_ops.h"
 
 namespace stelvan {

@@ -3,8 +3,8 @@
 #pragma once
 #include <string>
 
-#include "shell/errors.h"
-#include "shell/run_state.h"
+#include "runtime/errors.h"
+#include "runtime/run_state.h"
 
 namespace stelvan {
 

@@ -4,8 +4,8 @@
 
 #include "listing/listing_pages.h"
 #include "output/page_eject.h"
-#include "shell/traps.h"
-#include "text/console.h"
+#include "runtime/console.h"
+#include "runtime/traps.h"
 #include "text/text_ops.h"
 
 namespace stelvan {

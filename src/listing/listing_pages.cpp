@@ -12,7 +12,7 @@
 
 #include "output/listing_channel.h"
 #include "output/page_eject.h"
-#include "shell/traps.h"
+#include "runtime/traps.h"
 #include "text/text_ops.h"
 
 namespace stelvan {

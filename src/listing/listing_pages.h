@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/run_state.h"
+#include "runtime/run_state.h"
 
 namespace stelvan {
 

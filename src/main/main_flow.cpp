@@ -12,17 +12,29 @@
 #include "output/listing_channel.h"
 #include "output/output_setup.h"
 #include "output/page_eject.h"
+#include "runtime/console.h"
+#include "runtime/events.h"
+#include "runtime/line_input.h"
+#include "runtime/traps.h"
 #include "shell/error_report.h"
-#include "shell/events.h"
 #include "shell/pause.h"
 #include "shell/startup.h"
 #include "shell/title_screen.h"
-#include "shell/traps.h"
-#include "text/console.h"
-#include "text/line_input.h"
 #include "text/text_ops.h"
 
 namespace stelvan {
+
+namespace {
+// Closes every open channel (end of program, restart). What the listing channel still
+// holds is sent first (a failure then is ignored), so that nothing printed before a
+// stop or restart is lost.
+void close_all_channels(Ctx& c) {
+  for (auto& in : c.st.input) {
+    if (in) in->close();
+  }
+  close_listing_channel(c);
+}
+}  // namespace
 
 std::string command_line_option(Ctx& c, std::string_view key) {
   std::string rest = strip_leading(c.io.command_tail, " ");

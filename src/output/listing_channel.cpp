@@ -1,7 +1,7 @@
 // Listing channel output with retryable sends.
 #include "output/listing_channel.h"
 
-#include "shell/traps.h"
+#include "runtime/traps.h"
 
 namespace stelvan {
 

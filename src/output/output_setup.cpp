@@ -8,11 +8,11 @@
 #include "output/printer_choice.h"
 #include "output/printer_recovery.h"
 #include "output/settings_file.h"
+#include "runtime/console.h"
+#include "runtime/events.h"
+#include "runtime/line_input.h"
+#include "runtime/traps.h"
 #include "shell/error_report.h"
-#include "shell/events.h"
-#include "shell/traps.h"
-#include "text/console.h"
-#include "text/line_input.h"
 #include "text/text_ops.h"
 
 namespace stelvan {

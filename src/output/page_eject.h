@@ -1,6 +1,6 @@
 // Counting the lines of the current printed page and ejecting full pages.
 #pragma once
-#include "shell/run_state.h"
+#include "runtime/run_state.h"
 
 namespace stelvan {
 

@@ -7,9 +7,9 @@
 #include <utility>
 
 #include "output/whole_numbers.h"
-#include "shell/events.h"
-#include "text/console.h"
-#include "text/line_input.h"
+#include "runtime/console.h"
+#include "runtime/events.h"
+#include "runtime/line_input.h"
 #include "text/text_ops.h"
 
 namespace stelvan {

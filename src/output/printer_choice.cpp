@@ -4,9 +4,9 @@
 
 #include <array>
 
-#include "shell/events.h"
-#include "text/console.h"
-#include "text/line_input.h"
+#include "runtime/console.h"
+#include "runtime/events.h"
+#include "runtime/line_input.h"
 #include "text/text_ops.h"
 
 namespace stelvan {

@@ -1,7 +1,7 @@
 // The printer menu of the setup screen: the user picks one of the parallel printer
 // ports, and its device name becomes printer_device.
 #pragma once
-#include "shell/run_state.h"
+#include "runtime/run_state.h"
 
 namespace stelvan {
 

@@ -2,10 +2,10 @@
 // printer is to be reselected; any answer other than Y sends the failed step again.
 #include "output/printer_recovery.h"
 
+#include "runtime/console.h"
+#include "runtime/line_input.h"
+#include "runtime/traps.h"
 #include "shell/error_report.h"
-#include "shell/traps.h"
-#include "text/console.h"
-#include "text/line_input.h"
 #include "text/text_ops.h"
 
 namespace stelvan {

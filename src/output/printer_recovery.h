@@ -1,7 +1,7 @@
 // The error trap of the printer test: the error report, then a retry of the failed
 // step or a return to the setup screen to choose another printer.
 #pragma once
-#include "shell/run_state.h"
+#include "runtime/run_state.h"
 
 namespace stelvan {
 

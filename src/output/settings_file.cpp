@@ -13,10 +13,10 @@
 
 #include "output/whole_numbers.h"
 #include "platform/clock.h"
+#include "runtime/console.h"
+#include "runtime/events.h"
+#include "runtime/traps.h"
 #include "shell/error_report.h"
-#include "shell/events.h"
-#include "shell/traps.h"
-#include "text/console.h"
 #include "text/text_ops.h"
 
 namespace stelvan {

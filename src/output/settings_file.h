@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/run_state.h"
+#include "runtime/run_state.h"
 
 namespace stelvan {
 

@@ -7,6 +7,10 @@
 
 namespace stelvan {
 
+// How source files end their lines: `dos` (a carriage return, the reading above),
+// `unix` (a line feed too), or `auto_detect` (decided for each file from its start).
+enum class LineEnds { auto_detect, dos, unix };
+
 class SourceFile {
  public:
   SourceFile() = default;

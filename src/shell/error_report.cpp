@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "shell/traps.h"
-#include "text/console.h"
-#include "text/line_input.h"
+#include "runtime/console.h"
+#include "runtime/line_input.h"
+#include "runtime/traps.h"
 #include "text/text_ops.h"
 
 namespace stelvan {

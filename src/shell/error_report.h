@@ -1,6 +1,6 @@
 // The full-screen error report, and the trap in force wherever no other one is.
 #pragma once
-#include "shell/run_state.h"
+#include "runtime/run_state.h"
 
 namespace stelvan {
 

@@ -1,8 +1,8 @@
 // Display check and shared constants.
 #include "shell/startup.h"
 
-#include "shell/events.h"
-#include "text/console.h"
+#include "runtime/console.h"
+#include "runtime/events.h"
 
 namespace stelvan {
 

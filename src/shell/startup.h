@@ -1,6 +1,6 @@
 // Start-up: the display check and the shared constants.
 #pragma once
-#include "shell/run_state.h"
+#include "runtime/run_state.h"
 
 namespace stelvan {
 

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <array>
 
-#include "shell/events.h"
+#include "runtime/console.h"
+#include "runtime/events.h"
 #include "shell/pause.h"
-#include "text/console.h"
 
 namespace stelvan {
 

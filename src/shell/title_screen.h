@@ -3,7 +3,7 @@
 #pragma once
 #include <string>
 
-#include "shell/run_state.h"
+#include "runtime/run_state.h"
 
 namespace stelvan {
 

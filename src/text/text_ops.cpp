@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "shell/errors.h"
+#include "platform/error_numbers.h"
 
 namespace stelvan {
 

@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
+#include "runtime/events.h"
+#include "runtime/traps.h"
 #include "shell/error_report.h"
-#include "shell/events.h"
-#include "shell/traps.h"
 #include "support/machine.h"
 #include "text/text_ops.h"
 

@@ -7,12 +7,12 @@
 #include "listing/listing_pages.h"
 #include "output/listing_channel.h"
 #include "output/output_setup.h"
+#include "runtime/console.h"
+#include "runtime/traps.h"
 #include "shell/error_report.h"
 #include "shell/startup.h"
-#include "shell/traps.h"
-#include "support/screen_answers.h"
 #include "support/machine.h"
-#include "text/console.h"
+#include "support/screen_answers.h"
 #include "text/text_ops.h"
 
 namespace stelvan {

@@ -8,11 +8,11 @@
 #include "output/listing_channel.h"
 #include "output/output_setup.h"
 #include "output/page_eject.h"
+#include "runtime/traps.h"
 #include "shell/error_report.h"
 #include "shell/startup.h"
-#include "shell/traps.h"
-#include "support/screen_answers.h"
 #include "support/machine.h"
+#include "support/screen_answers.h"
 
 namespace stelvan {
 namespace {

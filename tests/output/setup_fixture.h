@@ -7,10 +7,10 @@
 #include <string>
 
 #include "output/watched_keys.h"
+#include "runtime/events.h"
+#include "runtime/traps.h"
 #include "shell/error_report.h"
-#include "shell/events.h"
 #include "shell/startup.h"
-#include "shell/traps.h"
 #include "support/machine.h"
 
 namespace stelvan::test {

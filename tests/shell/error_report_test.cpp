@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/traps.h"
-#include "support/screen_answers.h"
+#include "runtime/console.h"
+#include "runtime/traps.h"
 #include "support/machine.h"
-#include "text/console.h"
+#include "support/screen_answers.h"
 #include "text/text_ops.h"
 
 namespace stelvan {

@@ -5,12 +5,12 @@
 #include <gtest/gtest.h>
 
 #include "platform/clock.h"
-#include "shell/events.h"
-#include "shell/traps.h"
+#include "runtime/console.h"
+#include "runtime/events.h"
+#include "runtime/line_input.h"
+#include "runtime/traps.h"
 #include "support/machine.h"
 #include "support/staged_keys.h"
-#include "text/console.h"
-#include "text/line_input.h"
 #include "text/text_ops.h"
 
 namespace stelvan {

@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/events.h"
+#include "runtime/console.h"
+#include "runtime/events.h"
 #include "shell/pause.h"
 #include "support/machine.h"
 #include "support/staged_keys.h"
-#include "text/console.h"
 #include "text/text_ops.h"
 
 namespace stelvan {

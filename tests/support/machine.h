@@ -7,7 +7,7 @@
 
 #include "platform/devices.h"
 #include "platform/keyboard.h"
-#include "shell/run_state.h"
+#include "runtime/run_state.h"
 
 namespace stelvan::test {
 

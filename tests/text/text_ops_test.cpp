@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/errors.h"
-#include "text/line_input.h"
+#include "runtime/errors.h"
+#include "runtime/line_input.h"
 
 namespace stelvan {
 namespace {
@@ -104,7 +104,7 @@ TEST(LineInput, FirstItemOfATypedLine) {
     const char* line;
     const char* item;
   } cases[] = {{"  q", "q"},      {"q,more", "q"}, {"\"a,b\" c", "a,b"}, {"", ""},
-               {"\t yes", "yes"}, {"y ", "y "},     {"\"open", "open"},   {",x", ""}};
+               {"\t yes", "yes"}, {"y ", "y "},    {"\"open", "open"},   {",x", ""}};
   for (const auto& c : cases) EXPECT_EQ(first_item(c.line), c.item) << c.line;
 }
 

@@ -1,7 +1,7 @@
 // Dispatch of errors to the active trap, and the final stop.
-#include "shell/traps.h"
+#include "runtime/traps.h"
 
-#include "text/console.h"
+#include "runtime/console.h"
 #include "text/text_ops.h"
 
 namespace stelvan {

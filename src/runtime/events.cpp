@@ -1,15 +1,20 @@
 // Event checks, timed waits and key waits.
-#include "shell/events.h"
+#include "runtime/events.h"
 
 #include <unistd.h>
 
 #include "platform/terminal.h"
-#include "shell/pause.h"
+#include "runtime/pause_keys.h"
 
 namespace stelvan {
 
 namespace {
 constexpr int kTickMs = 50;
+
+// A pending pause request goes to the pause screen, when the pause keys are installed.
+void serve_pause(Ctx& c) {
+  if (c.st.pause_pending && c.st.pause_screen != nullptr) c.st.pause_screen(c);
+}
 }  // namespace
 
 void attach_keyboard_hook(Ctx& c) {
@@ -38,7 +43,7 @@ void present(Ctx& c, bool log) {
 void check_events(Ctx& c) {
   c.io.keyboard.pump();
   check_break(c);
-  if (c.st.pause_pending) pause_handler(c);
+  serve_pause(c);
   present(c, false);
 }
 
@@ -70,7 +75,7 @@ KeyPress wait_key(Ctx& c) {
     check_break(c);
     if (key) {
       if (c.st.pause_pending) {
-        pause_handler(c);
+        serve_pause(c);
         present(c, false);
       }
       return *key;

@@ -1,7 +1,7 @@
 // The event check between the program's steps (pause requests, Ctrl+Break, drawing
 // the screen), timed waits, and waits for one key.
 #pragma once
-#include "shell/run_state.h"
+#include "runtime/run_state.h"
 
 namespace stelvan {
 

@@ -4,8 +4,8 @@
 #include <source_location>
 #include <utility>
 
-#include "shell/errors.h"
-#include "shell/run_state.h"
+#include "runtime/errors.h"
+#include "runtime/run_state.h"
 
 namespace stelvan {
 

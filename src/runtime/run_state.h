@@ -12,7 +12,7 @@
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "platform/source_file.h"
-#include "shell/errors.h"
+#include "runtime/errors.h"
 
 namespace stelvan {
 
@@ -26,17 +26,20 @@ struct Platform {
   std::unique_ptr<Clock> clock = std::make_unique<HostClock>();
   Drives drives;
   Devices devices;
-  Terminal* terminal = nullptr;     // the real terminal, when there is one
-  ScreenLog* screen_log = nullptr;  // --screen-log
-  std::string command_tail;         // the command line after the program's name
-  std::string program_path;         // the running program's host path
-  bool monochrome = false;          // a single-page display (--mono, few colours)
+  Terminal* terminal = nullptr;        // the real terminal, when there is one
+  ScreenLog* screen_log = nullptr;     // --screen-log
+  std::string command_tail;            // the command line after the program's name
+  std::string program_path;            // the running program's host path
+  bool monochrome = false;             // a single-page display (--mono, few colours)
+  LineEnds line_ends = LineEnds::dos;  // --line-ends
 };
 
 struct Ctx;
 // An error trap: entered with the error while it is the active trap. Returning means
 // "perform the failed operation again"; a trap that continues elsewhere throws.
 using ErrorTrap = void (*)(Ctx&, const BasicError&);
+// The pause screen as the event check reaches it (put in place by the pause keys).
+using PauseScreen = void (*)(Ctx&);
 
 enum class TrapState { off, on, handling };
 
@@ -70,6 +73,7 @@ struct RunState {
   TrapState scroll_lock_trap = TrapState::off;
   TrapState escape_trap = TrapState::off;
   bool pause_pending = false;
+  PauseScreen pause_screen = nullptr;
   bool break_pending = false;
   uint32_t event_counter = 0;
   // File finder: the search path of the directory being listed
@@ -94,9 +98,5 @@ struct Ctx {
   Platform& io;
   RunState st;
 };
-
-// Closes every open channel. What the listing channel still holds is sent first (a
-// failure then is ignored), so that nothing printed before a stop or restart is lost.
-void close_all_channels(Ctx& c);
 
 }  // namespace stelvan

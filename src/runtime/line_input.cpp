@@ -1,11 +1,11 @@
 // Typed-line and single-key input with echo on the active page.
-#include "text/line_input.h"
+#include "runtime/line_input.h"
 
 #include <utility>
 #include <vector>
 
-#include "shell/events.h"
-#include "text/console.h"
+#include "runtime/console.h"
+#include "runtime/events.h"
 #include "text/text_ops.h"
 
 namespace stelvan {

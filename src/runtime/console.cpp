@@ -1,8 +1,8 @@
 // Screen output helpers over the active display page.
-#include "text/console.h"
+#include "runtime/console.h"
 
-#include "shell/events.h"
-#include "text/line_input.h"
+#include "runtime/events.h"
+#include "runtime/line_input.h"
 #include "text/text_ops.h"
 
 namespace stelvan {
