@@ -17,11 +17,9 @@ bool source_at_end(Ctx& c, int channel);
 // Opens the file `path` (used unchanged) for reading as input channel 1 to 10.
 void open_source(Ctx& c, const std::string& path, int channel);
 
+// The line as it is printed: tabs expanded, control codes masked, and in the lines of
+// a batch main file the page format code made visible (see LinePreparer).
 std::string prepare_line(Ctx& c, std::string text);
-std::string expand_tabs(std::string text);
-// Codes 0-31 but tab and line feed become "#"; the form feed only while page format
-// control is on (page_eject_code holds it).
-std::string mask_control_codes(std::string text, std::string_view page_eject_code);
 
 void print_listing_line(Ctx& c);
 void print_text(Ctx& c, std::string_view text, int width);

@@ -83,43 +83,64 @@ TEST_F(ListingPages, BannerWiderThanThePageIsIllegalFunctionCall) {
   }
 }
 
-TEST_F(ListingPages, TabsExpandToColumnsOfEightPlusOne) {
-  struct Case {
-    std::string in, out;
-  } cases[] = {
-      {"A\tB", "A       B"},
-      {"1234567\tX", "1234567 X"},
-      {"\t\tX", std::string(16, ' ') + "X"},
-      {"12345678\tX", "12345678        X"},
-      {"no tabs", "no tabs"},
-      {"\t", std::string(8, ' ')},
-  };
-  for (const auto& t : cases) EXPECT_EQ(expand_tabs(t.in), t.out) << t.in;
-}
-
-TEST_F(ListingPages, ControlCodesAreMaskedButTabLineFeedAndHighBytesPass) {
-  std::string in = std::string("a\x00\x07\x1b\x1f\nb", 7) + "\xB3\xC5\xFF";
-  EXPECT_EQ(mask_control_codes(in, "\f"), "a####\nb\xB3\xC5\xFF");
-  EXPECT_EQ(mask_control_codes("x\fy", "\f"), "x#y");
-  EXPECT_EQ(mask_control_codes("x\fy", ""), "x\fy");
-}
-
-TEST_F(ListingPages, FormFeedOfABatchFileIsMadeVisible) {
+// Tab stops, masking and the form feed marker for each kind of page format code: the
+// form feed (format control on), none (off), and another code of a hand-edited file.
+TEST_F(ListingPages, PrepareLineForEachPageFormatCode) {
+  const std::string ff = " >>> FormFeed <<< ";
   struct Case {
     const char* extension;
-    const char* eject;
-    std::string out;
+    std::string eject, in, out;
   } cases[] = {
-      {".BAT", "\f", "ECHO >>> FormFeed <<< X"},
-      {".bat", "\f", "ECHO >>> FormFeed <<< X"},
-      {".BAS", "\f", "ECHO#X"},
-      {".BAT", "", "ECHO\fX"},
-      {".BAS", "", "ECHO\fX"},
+      {".BAS", "\f", "A\tB", "A       B"},
+      {".BAS", "\f", "1234567\tX", "1234567 X"},
+      {".BAS", "\f", "12345678\tX", "12345678        X"},
+      {".BAS", "\f", "\t\tX", std::string(16, ' ') + "X"},
+      {".BAS", "\f", "\t", std::string(8, ' ')},
+      {".BAS", "\f", "no tabs", "no tabs"},
+      {".BAS", "\f", std::string("a\x00\x07\x1b\x1f\nb\x7f\xB3\xC5\xFF", 11),
+       "a####\nb\x7f\xB3\xC5\xFF"},
+      {".BAS", "\f", "\x1b\tX", "#       X"},
+      {".BAS", "\f", "x\fy", "x#y"},
+      {".BAT", "\f", "ECHO\fX", "ECHO" + ff + "X"},
+      {".bat", "\f", "ECHO\fX", "ECHO" + ff + "X"},
+      // Tab columns are counted before the marker is put in.
+      {".BAT", "\f", "\f\tX\f", ff + "       X" + ff},
+      {".BAT", "\f", "\x1b", "#"},
+      {".BAS", "", "x\fy\x1b\tz", "x\fy#    z"},
+      {".BAT", "", "ECHO\fX", "ECHO\fX"},
+      // Another code: the form feed passes, the code is masked like any control code
+      // and becomes the marker in a batch file only.
+      {".BAS",
+       "\x1b"
+       "E",
+       "x\fy\x1b"
+       "E\tz",
+       "x\fy#E   z"},
+      {".BAT",
+       "\x1b"
+       "E",
+       "ECHO\x1b"
+       "EX\f",
+       "ECHO" + ff + "X\f"},
+      {".BAT",
+       "\x1b"
+       "E",
+       "\x1b\x1b"
+       "E\x1b",
+       "#" + ff + "#"},
+      {".BAT",
+       "\x1b"
+       "E",
+       "\tA\x1b"
+       "E\tB",
+       "        A" + ff + "     B"},
   };
   for (const auto& t : cases) {
     c.st.source_extension = t.extension;
     c.st.page_eject_code = t.eject;
-    EXPECT_EQ(prepare_line(c, "ECHO\fX"), t.out) << t.extension << " " << (*t.eject ? "on" : "off");
+    EXPECT_EQ(prepare_line(c, t.in), t.out)
+        << t.extension << " " << ::testing::PrintToString(t.eject) << " "
+        << ::testing::PrintToString(t.in);
   }
 }
 
@@ -216,9 +237,9 @@ TEST(PageAdvance, CountsEjectsAndReturnsLinesLeft) {
   EXPECT_EQ(c.st.page_line_count, 3);
 }
 
-// Tab expansion agrees with GNU expand on every line of the corpus that holds only
+// Line preparation agrees with GNU expand on every line of the corpus that holds only
 // printable characters and tabs.
-TEST(ExpandTabs, AgreesWithGnuExpandOnTheCorpus) {
+TEST(PrepareLine, TabsAgreeWithGnuExpandOnTheCorpus) {
   std::string corpus = test::corpus_folder();
   if (corpus.empty() || std::system("command -v expand >/dev/null") != 0)
     GTEST_SKIP() << "corpus or expand not available";
@@ -247,9 +268,12 @@ TEST(ExpandTabs, AgreesWithGnuExpandOnTheCorpus) {
   pclose(pipe);
   std::istringstream want(expanded), have(lines);
   std::string w, h;
+  test::TestMachine m;
+  Ctx c{m.io, RunState{}};
+  init_shared_constants(c);
   int count = 0;
   while (std::getline(have, h) && std::getline(want, w)) {
-    ASSERT_EQ(expand_tabs(h), w) << h;
+    ASSERT_EQ(prepare_line(c, h), w) << h;
     ++count;
   }
   EXPECT_GT(count, 100);

@@ -1,0 +1,124 @@
+// Line preparation in one pass: tabs are expanded first, then, on the tab-expanded text,
+// eject codes of a batch file become the marker and control codes become "#". Runs of
+// bytes that none of this touches are copied whole.
+#include "listing/line_preparation.h"
+
+#include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace stelvan {
+
+namespace {
+
+constexpr std::string_view kFormFeedMarker = " >>> FormFeed <<< ";
+constexpr size_t kTabWidth = 8;
+
+// The position of the first byte below 32, or equal to extra, at or after from; the
+// text's length when none. Sixteen bytes are looked at together where the processor
+// allows it.
+size_t next_special(std::string_view text, size_t from, char extra) {
+  size_t i = from;
+#if defined(__SSE2__)
+  const __m128i limit = _mm_set1_epi8(31);
+  const __m128i wanted = _mm_set1_epi8(extra);
+  for (; i + 16 <= text.size(); i += 16) {
+    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+    // A byte of 31 or less is left as 0 by the saturating subtraction.
+    __m128i low = _mm_cmpeq_epi8(_mm_subs_epu8(bytes, limit), _mm_setzero_si128());
+    int mask = _mm_movemask_epi8(_mm_or_si128(low, _mm_cmpeq_epi8(bytes, wanted)));
+    if (mask != 0) return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+  }
+#endif
+  while (i < text.size() && static_cast<uint8_t>(text[i]) >= 32 && text[i] != extra) ++i;
+  return i;
+}
+
+}  // namespace
+
+LinePreparer::LinePreparer(std::string_view page_eject_code, bool batch_file)
+    : eject_(page_eject_code),
+      matching_(batch_file && !page_eject_code.empty()),
+      form_feed_masked_(page_eject_code == "\f"),
+      // Codes below 32 are looked for anyway; 0 then adds nothing to the search.
+      extra_special_(
+          matching_ && static_cast<uint8_t>(page_eject_code[0]) >= 32 ? page_eject_code[0] : '\0') {
+}
+
+// Codes 0-31 are masked but the line feed, and the form feed while page format control
+// is off (tabs are gone by now).
+char LinePreparer::shown(char ch) const {
+  auto b = static_cast<uint8_t>(ch);
+  return b < 32 && b != 10 && (b != 12 || form_feed_masked_) ? '#' : ch;
+}
+
+void LinePreparer::take(char ch, std::string& out) {
+  if (!matching_) {
+    out += shown(ch);
+    return;
+  }
+  held_ += ch;
+  resolve_held(out);
+}
+
+// The held bytes become the marker once they are the whole eject code; while they are
+// its beginning they wait for more; otherwise the first of them is not part of a code.
+void LinePreparer::resolve_held(std::string& out) {
+  while (!held_.empty()) {
+    if (eject_.compare(0, held_.size(), held_) == 0) {
+      if (held_.size() < eject_.size()) return;
+      out += kFormFeedMarker;
+      held_.clear();
+      return;
+    }
+    out += shown(held_[0]);
+    held_.erase(0, 1);
+  }
+}
+
+void LinePreparer::take_blanks(size_t n, std::string& out) {
+  if (held_.empty() && extra_special_ != ' ') {
+    out.append(n, ' ');
+    return;
+  }
+  for (; n > 0; --n) take(' ', out);
+}
+
+std::string_view LinePreparer::prepare(std::string_view raw, bool line_end, std::string& out) {
+  size_t at = next_special(raw, 0, extra_special_);
+  if (at == raw.size() && held_.empty()) {
+    column_ += raw.size();
+    return raw;
+  }
+  out.clear();
+  size_t from = 0;
+  for (;;) {
+    // A run without special bytes: once nothing is held, it is copied whole.
+    size_t run = from;
+    while (run < at && !held_.empty()) take(raw[run++], out);
+    out.append(raw, run, at - run);
+    column_ += at - from;
+    if (at == raw.size()) break;
+    if (raw[at] == '\t') {
+      // A tab moves the text after it to the next column of the form 8k + 1.
+      size_t n = kTabWidth - column_ % kTabWidth;
+      take_blanks(n, out);
+      column_ += n;
+    } else {
+      take(raw[at], out);
+      column_ += 1;
+    }
+    from = at + 1;
+    at = next_special(raw, from, extra_special_);
+  }
+  if (line_end) {
+    // The line ends inside a possible eject code: its bytes are ordinary ones.
+    for (char ch : held_) out += shown(ch);
+    held_.clear();
+  }
+  return out;
+}
+
+}  // namespace stelvan

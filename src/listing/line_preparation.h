@@ -1,0 +1,38 @@
+// Source lines prepared for the printer: tabs expanded, the page format code of a batch
+// file made visible, control codes masked. One routine does this for every page format
+// code, for a whole line or for a line given in pieces.
+#pragma once
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace stelvan {
+
+class LinePreparer {
+ public:
+  // page_eject_code: the form feed, empty, or any other code of a hand-edited settings
+  // file. In a batch file every occurrence of it becomes the form feed marker.
+  LinePreparer(std::string_view page_eject_code, bool batch_file);
+
+  // The prepared form of the next bytes of the line: raw itself when nothing in it
+  // changes, otherwise the contents of out (which is overwritten). line_end says that
+  // raw ends the line, so that nothing may be held back for the next piece.
+  std::string_view prepare(std::string_view raw, bool line_end, std::string& out);
+
+ private:
+  char shown(char ch) const;             // a byte as printed: itself or "#"
+  void take(char ch, std::string& out);  // one byte of the tab-expanded line
+  void resolve_held(std::string& out);
+  void take_blanks(size_t n, std::string& out);
+
+  std::string_view eject_;
+  bool matching_;          // eject codes are replaced (a batch file, a code set)
+  bool form_feed_masked_;  // the form feed is a masked code (page format control on)
+  char extra_special_;     // first byte of the eject code looked for beside codes 0-31
+  size_t column_ = 0;      // characters of the tab-expanded line so far
+  // The end of the tab-expanded line so far when it may begin an eject code that the
+  // next bytes complete (only for a code of more than one byte).
+  std::string held_;
+};
+
+}  // namespace stelvan

@@ -1,0 +1,4 @@
+@ECHO OFF
+ECHO 
+	CLS
+ECHO [0m
