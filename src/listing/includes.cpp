@@ -3,6 +3,7 @@
 #include "listing/includes.h"
 
 #include "listing/listing_pages.h"
+#include "listing/source_lines.h"
 #include "output/page_eject.h"
 #include "runtime/console.h"
 #include "runtime/traps.h"
@@ -16,6 +17,22 @@ constexpr std::string_view kBlankSet = " \t";
 constexpr std::string_view kNameTrimSet = " \t\"";
 constexpr int kHighestLevel = 10;
 }  // namespace
+
+IncludeLineTest::Verdict IncludeLineTest::look(std::string_view text, bool line_end) {
+  size_t i = 0;
+  if (matched_ == 0)
+    while (i < text.size() && text[i] == ' ') ++i;
+  const size_t first = i;
+  // The keyword in any case, then any byte.
+  for (size_t m = matched_; i < text.size(); ++i, ++m) {
+    if (m == kKeyword.size()) return Verdict::include;
+    if (upper_char(text[i]) != kKeyword[m]) return Verdict::ordinary;
+  }
+  if (line_end) return Verdict::ordinary;
+  blanks_ += first;
+  for (size_t j = first; j < text.size(); ++j) kept_[matched_++] = text[j];
+  return Verdict::undecided;
+}
 
 bool try_descend(Ctx& c, const std::string& line) {
   RunState& s = c.st;

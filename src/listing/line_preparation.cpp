@@ -5,9 +5,7 @@
 
 #include <cstdint>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "platform/control_bytes.h"
 
 namespace stelvan {
 
@@ -15,26 +13,6 @@ namespace {
 
 constexpr std::string_view kFormFeedMarker = " >>> FormFeed <<< ";
 constexpr size_t kTabWidth = 8;
-
-// The position of the first byte below 32, or equal to extra, at or after from; the
-// text's length when none. Sixteen bytes are looked at together where the processor
-// allows it.
-size_t next_special(std::string_view text, size_t from, char extra) {
-  size_t i = from;
-#if defined(__SSE2__)
-  const __m128i limit = _mm_set1_epi8(31);
-  const __m128i wanted = _mm_set1_epi8(extra);
-  for (; i + 16 <= text.size(); i += 16) {
-    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
-    // A byte of 31 or less is left as 0 by the saturating subtraction.
-    __m128i low = _mm_cmpeq_epi8(_mm_subs_epu8(bytes, limit), _mm_setzero_si128());
-    int mask = _mm_movemask_epi8(_mm_or_si128(low, _mm_cmpeq_epi8(bytes, wanted)));
-    if (mask != 0) return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
-  }
-#endif
-  while (i < text.size() && static_cast<uint8_t>(text[i]) >= 32 && text[i] != extra) ++i;
-  return i;
-}
 
 }  // namespace
 
@@ -87,7 +65,7 @@ void LinePreparer::take_blanks(size_t n, std::string& out) {
 }
 
 std::string_view LinePreparer::prepare(std::string_view raw, bool line_end, std::string& out) {
-  size_t at = next_special(raw, 0, extra_special_);
+  size_t at = find_control_byte(raw, 0, extra_special_);
   if (at == raw.size() && held_.empty()) {
     column_ += raw.size();
     return raw;
@@ -111,7 +89,7 @@ std::string_view LinePreparer::prepare(std::string_view raw, bool line_end, std:
       column_ += 1;
     }
     from = at + 1;
-    at = next_special(raw, from, extra_special_);
+    at = find_control_byte(raw, from, extra_special_);
   }
   if (line_end) {
     // The line ends inside a possible eject code: its bytes are ordinary ones.

@@ -1,9 +1,9 @@
-// The listing engine's line work. Every routine is a single pass over its text, so a
-// line of any length costs time in proportion to its length.
+// The listing engine's line work: preparing, printing and wrapping listing lines, page
+// headers and banners. A line costs time in proportion to its length, and a line given
+// in pieces takes memory in proportion to the page width only.
 #include "listing/listing_pages.h"
 
 #include <algorithm>
-#include <memory>
 
 #include "listing/line_preparation.h"
 #include "output/listing_channel.h"
@@ -16,13 +16,13 @@ namespace stelvan {
 namespace {
 
 constexpr std::string_view kWordDelimiters = ":;,. +-><\"";
-
-SourceFile& channel_file(Ctx& c, int channel) {
-  if (channel < 1 || channel > 10) raise_error(kSubscriptOutOfRange);
-  auto& file = c.st.input[channel];
-  if (!file || !file->is_open()) raise_error(kBadFileNumber);
-  return *file;
-}
+constexpr std::string_view kBlanks =
+    "                                                                ";
+// A word shorter than this at the cut is carried into the piece.
+constexpr size_t kCarriedWord = 15;
+// The count of a line's pieces stops growing here (a source that never ends a line);
+// page_advance treats every count of a page or more alike.
+constexpr int kMostPieces = 1 << 30;
 
 bool is_delimiter(char ch) {
   return kWordDelimiters.find(ch) != std::string_view::npos;
@@ -30,44 +30,26 @@ bool is_delimiter(char ch) {
 
 }  // namespace
 
-void open_source(Ctx& c, const std::string& path, int channel) {
-  if (channel < 1 || channel > 10) raise_error(kSubscriptOutOfRange);
-  run_step(c, [&] {
-    auto resolved = c.io.drives.resolve_existing(path);
-    check(resolved.error);
-    auto file = std::make_unique<SourceFile>();
-    check(file->open(resolved.host_path));
-    c.st.input[channel] = std::move(file);
-  });
-}
-
-void read_source_line(Ctx& c, int channel, std::string& line) {
-  run_step(c, [&] { check(channel_file(c, channel).read_line(line)); });
-}
-
-std::string read_source_line(Ctx& c, int channel) {
-  std::string line;
-  read_source_line(c, channel, line);
-  return line;
-}
-
-bool source_at_end(Ctx& c, int channel) {
-  return channel_file(c, channel).at_end();
+bool batch_main_file(const RunState& s) {
+  const std::string& ext = s.source_extension;
+  return ext.size() == 4 && ext[0] == '.' && upper_char(ext[1]) == 'B' &&
+         upper_char(ext[2]) == 'A' && upper_char(ext[3]) == 'T';
 }
 
 std::string prepare_line(Ctx& c, std::string text) {
-  const std::string& ext = c.st.source_extension;
-  const bool batch_file = ext.size() == 4 && ext[0] == '.' && upper_char(ext[1]) == 'B' &&
-                          upper_char(ext[2]) == 'A' && upper_char(ext[3]) == 'T';
-  LinePreparer preparer(c.st.page_eject_code, batch_file);
+  LinePreparer preparer(c.st.page_eject_code, batch_main_file(c.st));
   std::string& out = c.st.line_buffer;
   if (preparer.prepare(text, true, out).data() != text.data()) text.swap(out);
   return text;
 }
 
 void print_listing_line(Ctx& c) {
+  print_text(c, c.st.current_line, c.st.page_width);
+  count_listing_line(c);
+}
+
+void count_listing_line(Ctx& c) {
   RunState& s = c.st;
-  print_text(c, s.current_line, s.page_width);
   int left = page_advance(c, 1);
   if (left == s.printable_lines) {
     print_banner(c, " Line Count " + str_text(s.lines_read[s.include_level]) + " ",
@@ -76,48 +58,98 @@ void print_listing_line(Ctx& c) {
 }
 
 void print_text(Ctx& c, std::string_view text, int width) {
-  RunState& s = c.st;
-  int count = 0;
-  if (text.size() > static_cast<size_t>(width < 0 ? 0 : width)) {
-    if (s.lines_left_seen <= 6) {
-      // The pieces of a wrapped line start at the top of a new page.
-      s.lines_left_seen = page_advance(c, 256);
-      if (s.lines_left_seen == 0)
-        print_banner(c, "", s.source_stack[s.include_level], 197, width, false);
-    }
-    count = print_wrapped(c, text, width);
-  } else {
-    listing_write_line(c, text);
-  }
-  s.lines_left_seen = page_advance(c, count);
+  TextPrinter(c, width).finish(text);
 }
 
-int print_wrapped(Ctx& c, std::string_view text, int width) {
-  int count = 1;
-  if (width - 16 < 0) raise_error(kIllegalFunctionCall);
-  const size_t take = static_cast<size_t>(width - 16);
-  std::string piece;
-  size_t pos = 0;
-  while (pos < text.size()) {
-    size_t start = pos;
-    size_t n = std::min(take, text.size() - pos);
-    pos += n;
-    // The word that follows is carried into this piece when it is shorter than 15.
-    size_t word = 0;
-    while (word < 15 && pos + word < text.size() && !is_delimiter(text[pos + word])) ++word;
-    if (word < 15) pos += word;
-    if (pos == start) {
-      // A piece with no room for text (width 16) still takes what fits, so that the
-      // line is printed completely and the wrapping always ends.
-      pos += std::min(static_cast<size_t>(width - 1), text.size() - pos);
+TextPrinter::TextPrinter(Ctx& c, int width)
+    : c_(c), width_(width), fits_(width < 0 ? 0 : static_cast<size_t>(width)) {}
+
+void TextPrinter::put(std::string_view text) {
+  if (!wrapping_) {
+    if (held_.size() + text.size() <= fits_) {
+      held_.append(text);
+      return;
     }
-    piece.assign(text.substr(start, pos - start));
-    piece.resize(static_cast<size_t>(width - 1), ' ');
-    piece += '|';
-    listing_write_line(c, piece);
-    ++count;
+    start_wrapping();
   }
-  return count;
+  put_wrapped(text, false);
+}
+
+void TextPrinter::put_blanks(size_t n) {
+  for (; n > kBlanks.size(); n -= kBlanks.size()) put(kBlanks);
+  put(kBlanks.substr(0, n));
+}
+
+void TextPrinter::finish(std::string_view text) {
+  RunState& s = c_.st;
+  if (!wrapping_) {
+    if (held_.size() + text.size() <= fits_) {
+      if (held_.empty()) {
+        listing_write_line(c_, text);
+      } else {
+        held_.append(text);
+        listing_write_line(c_, held_);
+      }
+      s.lines_left_seen = page_advance(c_, 0);
+      return;
+    }
+    start_wrapping();
+  }
+  put_wrapped(text, true);
+  s.lines_left_seen = page_advance(c_, count_);
+}
+
+void TextPrinter::start_wrapping() {
+  RunState& s = c_.st;
+  if (s.lines_left_seen <= 6) {
+    // The pieces of a wrapped line start at the top of a new page.
+    s.lines_left_seen = page_advance(c_, 256);
+    if (s.lines_left_seen == 0)
+      print_banner(c_, "", s.source_stack[s.include_level], 197, width_, false);
+  }
+  if (width_ - 16 < 0) raise_error(kIllegalFunctionCall);
+  wrapping_ = true;
+  count_ = 1;
+}
+
+// A piece is decided by the width - 1 bytes from its start (its text and the word that
+// may be carried), or by fewer at the end of the text.
+void TextPrinter::put_wrapped(std::string_view text, bool last) {
+  const size_t decided_by = static_cast<size_t>(width_ - 1);
+  while (!held_.empty()) {
+    size_t add = std::min(text.size(), decided_by - std::min(decided_by, held_.size()));
+    held_.append(text.substr(0, add));
+    text.remove_prefix(add);
+    if (held_.size() < decided_by && !last) return;
+    held_.erase(0, print_piece(held_));
+  }
+  while (text.size() >= decided_by || (last && !text.empty()))
+    text.remove_prefix(print_piece(text));
+  held_.assign(text);
+}
+
+// Prints the piece that begins the text and returns its length: width - 16 characters,
+// then the word that follows when it is shorter than 15, padded to width - 1 and closed
+// by "|".
+size_t TextPrinter::print_piece(std::string_view text) {
+  size_t pos = std::min(static_cast<size_t>(width_ - 16), text.size());
+  size_t word = 0;
+  while (word < kCarriedWord && pos + word < text.size() && !is_delimiter(text[pos + word])) ++word;
+  if (word < kCarriedWord) pos += word;
+  if (pos == 0) {
+    // A piece with no room for text (width 16) still takes what fits, so that the
+    // line is printed completely and the wrapping always ends.
+    pos = std::min(static_cast<size_t>(width_ - 1), text.size());
+  }
+  listing_write(c_, text.substr(0, pos));
+  for (size_t pad = static_cast<size_t>(width_ - 1) - pos; pad > 0;) {
+    size_t n = std::min(pad, kBlanks.size());
+    listing_write(c_, kBlanks.substr(0, n));
+    pad -= n;
+  }
+  listing_write(c_, "|\r\n");
+  if (count_ < kMostPieces) ++count_;
+  return pos;
 }
 
 void print_banner(Ctx& c, std::string_view title, std::string_view name, int bar_code, int width,

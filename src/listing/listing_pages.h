@@ -1,5 +1,5 @@
-// Source lines turned into printed listing lines: reading, tab expansion, masking of
-// control codes, wrapping of long lines, line-count headers and banners.
+// Source lines turned into printed listing lines: tab expansion, masking of control
+// codes, wrapping of long lines, line-count headers and banners.
 #pragma once
 #include <string>
 #include <string_view>
@@ -8,22 +8,45 @@
 
 namespace stelvan {
 
-// The next line of input channel 1 to 10 (error 62 when it is at its end).
-std::string read_source_line(Ctx& c, int channel);
-// The same into a text that keeps its storage from line to line.
-void read_source_line(Ctx& c, int channel, std::string& line);
-// True when the channel has no character left, or the next one is code 26.
-bool source_at_end(Ctx& c, int channel);
-// Opens the file `path` (used unchanged) for reading as input channel 1 to 10.
-void open_source(Ctx& c, const std::string& path, int channel);
-
+// True when the main file is a batch file (.BAT): its lines show the page format code.
+bool batch_main_file(const RunState& s);
 // The line as it is printed: tabs expanded, control codes masked, and in the lines of
 // a batch main file the page format code made visible (see LinePreparer).
 std::string prepare_line(Ctx& c, std::string text);
 
+// current_line printed for the file at include_level, then the page kept in order.
 void print_listing_line(Ctx& c);
+// The page work after a listing line: the line counted, and a line-count header when
+// it has filled the page.
+void count_listing_line(Ctx& c);
+
+// A text printed in width columns: whole when it fits, otherwise cut into pieces of
+// width characters, each closed by "|". The text may be given in pieces of any size:
+// only what the next decision needs is kept back (up to width + 1 bytes to see whether
+// it fits, then the piece and the word carried into it, less than width).
+class TextPrinter {
+ public:
+  TextPrinter(Ctx& c, int width);
+  void put(std::string_view text);
+  void put_blanks(size_t n);
+  // The last bytes of the text: the rest is printed and the page counts the pieces.
+  void finish(std::string_view text);
+
+ private:
+  void start_wrapping();
+  void put_wrapped(std::string_view text, bool last);
+  size_t print_piece(std::string_view text);
+
+  Ctx& c_;
+  int width_;
+  size_t fits_;  // the longest text printed whole
+  bool wrapping_ = false;
+  int count_ = 0;     // pieces printed plus one
+  std::string held_;  // bytes kept back until the next decision can be made
+};
+
+// print_text for a whole text (see TextPrinter).
 void print_text(Ctx& c, std::string_view text, int width);
-int print_wrapped(Ctx& c, std::string_view text, int width);
 void print_banner(Ctx& c, std::string_view title, std::string_view name, int bar_code, int width,
                   bool top_bar);
 

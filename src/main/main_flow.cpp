@@ -9,6 +9,7 @@
 #include "files/path_parts.h"
 #include "listing/includes.h"
 #include "listing/listing_pages.h"
+#include "listing/source_lines.h"
 #include "output/listing_channel.h"
 #include "output/output_setup.h"
 #include "output/page_eject.h"
@@ -183,12 +184,8 @@ void print_directory_entry(Ctx& c, const std::string& path) {
   print_line(c);
   check_events(c);
   for (;;) {
-    read_source_line(c, s.include_level, s.current_line);
-    s.current_line = prepare_line(c, std::move(s.current_line));
-    s.lines_read[s.include_level] += 1;
-    check_events_often(c);
-    if (s.follow_includes && try_descend(c, s.current_line)) continue;
-    print_listing_line(c);
+    // A line is read, prepared, counted and printed, or descended into.
+    if (list_source_line(c)) continue;
     return_from_includes(c);
     if (s.include_level == 1 && source_at_end(c, 1)) break;
   }

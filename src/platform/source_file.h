@@ -1,8 +1,11 @@
 // An input channel: a text file read line by line. A carriage return ends a line and
 // a line feed right after it is skipped; code 26 or the end of the data ends the file.
+// A line reaches the reader in pieces straight from a fixed read buffer, so that a line
+// of any length, or one that never ends, takes no more memory than a short one.
 #pragma once
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace stelvan {
@@ -13,36 +16,50 @@ enum class LineEnds { auto_detect, dos, unix };
 
 class SourceFile {
  public:
+  // What load() returns while a pipe or a device has no byte for the program yet.
+  static constexpr int kNoDataYet = -1;
+
   SourceFile() = default;
   SourceFile(const SourceFile&) = delete;
   SourceFile& operator=(const SourceFile&) = delete;
   ~SourceFile() { close(); }
 
   // 0, or the error number (53 missing, 70 permission, 75 a folder, 67 too many files).
+  // Never waits: a pipe without a writer yet is opened at once and has no data yet.
   int open(const std::string& host_path);
   bool is_open() const { return fd_ >= 0; }
-  // True when no character is left or the next one is code 26.
-  bool at_end();
-  // The next line without its line end; 62 when already at the end, 57 on a read error.
-  int read_line(std::string& line);
   void close();
 
+  // Brings the next byte into the read buffer: 0 when it is there or the data has
+  // ended; kNoDataYet (wait_for_data, then load again); 57 on a read error, after which
+  // load may be called again.
+  int load() { return pos_ < len_ && !skip_lf_ ? 0 : load_more(); }
+  // After load() gave 0: true when no character is left or the next one is code 26.
+  bool at_end() const { return pos_ >= len_ || pos_ == eof_mark_; }
+  // After load() gave 0 and at_end() is false: the next bytes of the current line, at
+  // most `most` of them, straight from the read buffer (valid until the next load).
+  // line_end is true when the line ends after them; its line end is passed over then.
+  std::string_view take_piece(size_t most, bool& line_end);
+  // After load() gave 0: the next line with its line end when the buffer holds it whole
+  // and it has no control code (byte below 32) and at most `most` characters; empty
+  // otherwise. Nothing is passed over (see pass_over).
+  std::string_view plain_line(size_t most) const;
+  // Passes over n bytes that plain_line gave.
+  void pass_over(size_t n) { pos_ += n; }
+  // Waits up to ms milliseconds for a pipe or device to have data.
+  void wait_for_data(int ms) const;
+
  private:
-  bool fill();       // more bytes into the buffer; false at the end of the data or on error
-  bool available();  // a byte at pos_ (after skipping the line feed of a CR line end)
-  // How far the line goes on after the bytes read so far (looked up without reading).
-  size_t rest_of_line_length();
+  int load_more();
+  int fill();  // 0 (bytes read, or the end of the data), kNoDataYet or 57
   int fd_ = -1;
+  bool waits_ = false;  // a pipe or device: data may come later
   std::vector<char> buf_;
   size_t pos_ = 0;
   size_t len_ = 0;
   size_t eof_mark_ = 0;  // where the first code 26 of the buffer is (len_ when none)
   bool eof_ = false;
-  int read_error_ = 0;
-  bool skip_lf_ = false;  // the last line ended with a CR: a line feed next belongs to it
-  // The start of a line whose reading failed, kept so that reading it again loses nothing.
-  std::string partial_;
-  bool in_line_ = false;
+  bool skip_lf_ = false;  // a line ended with a CR at the end of the buffer
 };
 
 }  // namespace stelvan

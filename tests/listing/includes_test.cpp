@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "listing/listing_pages.h"
+#include "listing/source_lines.h"
 #include "output/listing_channel.h"
 #include "output/output_setup.h"
 #include "runtime/console.h"
@@ -57,15 +58,12 @@ struct Lister {
     c.st.source_stack[1] = main_path;
     open_source(c, main_path, 1);
   }
-  // The listing loop: read, prepare, count, descend or print, return, until the main
-  // file is at its end.
+  // The listing loop: each line listed or descended into, then the return from finished
+  // include files, until the main file is at its end.
   void list_all() {
     RunState& s = c.st;
     for (;;) {
-      s.current_line = prepare_line(c, read_source_line(c, s.include_level));
-      s.lines_read[s.include_level] += 1;
-      if (s.follow_includes && try_descend(c, s.current_line)) continue;
-      print_listing_line(c);
+      if (list_source_line(c)) continue;
       return_from_includes(c);
       if (s.include_level == 1 && source_at_end(c, 1)) break;
     }

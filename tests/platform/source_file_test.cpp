@@ -1,5 +1,5 @@
-// Tests of the input channel: line ends, the end-of-file mark, the buffer boundary and
-// very long lines.
+// Tests of the input channel: line ends, the end-of-file mark, the buffer boundary, lines
+// taken in pieces, very long lines and pipes.
 #include "platform/source_file.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +12,22 @@
 
 namespace stelvan {
 namespace {
+
+// One line as the listing reads it: pieces of at most `most` bytes until the line end or
+// the end of the file. 62 at the end already; the error of a failed load.
+int read_line(SourceFile& file, std::string& line, size_t most = 64 * 1024) {
+  line.clear();
+  int error = file.load();
+  if (error != 0) return error;
+  if (file.at_end()) return 62;
+  for (;;) {
+    bool line_end = false;
+    line.append(file.take_piece(most, line_end));
+    if (line_end) return 0;
+    error = file.load();
+    if (error != 0 || file.at_end()) return error;
+  }
+}
 
 class SourceFileTest : public ::testing::Test {
  protected:
@@ -30,19 +46,26 @@ class SourceFileTest : public ::testing::Test {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
     return path;
   }
-  // Every line of the file, with at_end() checked before each read.
+  // Every line of the file, with at_end() checked before each read; the same for pieces
+  // of one byte, of a few bytes and of a whole buffer.
   std::vector<std::string> read_all(const std::string& content) {
-    SourceFile file;
-    EXPECT_EQ(file.open(write_file(content)), 0);
-    std::vector<std::string> lines;
-    std::string line;
-    while (!file.at_end()) {
-      EXPECT_EQ(file.read_line(line), 0);
-      lines.push_back(line);
+    std::vector<std::string> first;
+    for (size_t most : {size_t{1}, size_t{3}, size_t{64 * 1024}}) {
+      SCOPED_TRACE(most);
+      SourceFile file;
+      EXPECT_EQ(file.open(write_file(content)), 0);
+      std::vector<std::string> lines;
+      std::string line;
+      while (file.load() == 0 && !file.at_end()) {
+        EXPECT_EQ(read_line(file, line, most), 0);
+        lines.push_back(line);
+      }
+      EXPECT_EQ(read_line(file, line), 62);
+      EXPECT_TRUE(file.at_end());
+      if (most == 1) first = lines;
+      EXPECT_EQ(lines, first);
     }
-    EXPECT_EQ(file.read_line(line), 62);
-    EXPECT_TRUE(file.at_end());
-    return lines;
+    return first;
   }
   std::string folder_;
 };
@@ -91,12 +114,14 @@ TEST_F(SourceFileTest, ReadsAVeryLongLineWhole) {
   SourceFile file;
   ASSERT_EQ(file.open(write_file(big + "\r\nEND")), 0);
   std::string line;
-  ASSERT_EQ(file.read_line(line), 0);
+  ASSERT_EQ(read_line(file, line), 0);
   EXPECT_EQ(line.size(), big.size());
   EXPECT_TRUE(line == big);
+  EXPECT_EQ(file.load(), 0);
   EXPECT_FALSE(file.at_end());
-  ASSERT_EQ(file.read_line(line), 0);
+  ASSERT_EQ(read_line(file, line), 0);
   EXPECT_EQ(line, "END");
+  EXPECT_EQ(file.load(), 0);
   EXPECT_TRUE(file.at_end());
 }
 
@@ -112,14 +137,14 @@ TEST_F(SourceFileTest, OpenFailuresAndClosedChannel) {
   }
   ASSERT_EQ(file.open(write_file("A\rB")), 0);
   std::string line;
-  ASSERT_EQ(file.read_line(line), 0);
+  ASSERT_EQ(read_line(file, line), 0);
   file.close();
   EXPECT_FALSE(file.is_open());
   EXPECT_TRUE(file.at_end());
-  EXPECT_EQ(file.read_line(line), 62);
+  EXPECT_EQ(read_line(file, line), 62);
   // Opening again starts from the beginning of the new file.
   ASSERT_EQ(file.open(write_file("C\r\nD")), 0);
-  ASSERT_EQ(file.read_line(line), 0);
+  ASSERT_EQ(read_line(file, line), 0);
   EXPECT_EQ(line, "C");
 }
 

@@ -1,0 +1,173 @@
+// One source line from the read buffer of its input channel to the listing channel, in
+// pieces: the line is prepared and printed as it is read, so that a line of any length,
+// even one that never ends, needs no more memory than a short one.
+#include "listing/source_lines.h"
+
+#include <cstdint>
+#include <memory>
+
+#include "listing/includes.h"
+#include "listing/line_preparation.h"
+#include "listing/listing_pages.h"
+#include "output/listing_channel.h"
+#include "output/page_eject.h"
+#include "runtime/events.h"
+#include "runtime/traps.h"
+
+namespace stelvan {
+
+namespace {
+
+// The most bytes of a line taken from the read buffer at a time: a long line is worked
+// on in pieces of this size, with the event check between them.
+constexpr size_t kPieceBytes = 4096;
+// How long one wait for a pipe or device lasts between two event checks.
+constexpr int kWaitTickMs = 50;
+
+SourceFile& channel_file(Ctx& c, int channel) {
+  if (channel < 1 || channel > 10) raise_error(kSubscriptOutOfRange);
+  auto& file = c.st.input[channel];
+  if (!file || !file->is_open()) raise_error(kBadFileNumber);
+  return *file;
+}
+
+// The channel's next byte in its buffer, or its end known. A read error is a step under
+// the active trap; a pipe or device without data yet is waited for, the event check
+// running between the waits as in the program's timed waits.
+void load_source(Ctx& c, SourceFile& file) {
+  for (;;) {
+    int result = run_step(c, [&] {
+      int r = file.load();
+      if (r > 0) raise_error(r);
+      return r;
+    });
+    if (result == 0) return;
+    check_events(c);
+    file.wait_for_data(kWaitTickMs);
+  }
+}
+
+// Lines that need nothing but a copy: no control code, not longer than the page width,
+// held whole by the read buffer, and not possibly an $include line that is followed.
+// Each goes from the read buffer to the listing channel in one copy with its line end,
+// counted and paged as any other line. Returns how many were listed; stops before the
+// first other line, or at the end of the file (the listing loop's end tests come next).
+int list_plain_lines(Ctx& c, SourceFile& file) {
+  RunState& s = c.st;
+  // A page format code of a hand-edited file that begins with a printable byte may
+  // stand in any line of a batch file.
+  if (batch_main_file(s) && !s.page_eject_code.empty() &&
+      static_cast<uint8_t>(s.page_eject_code[0]) >= 32)
+    return 0;
+  const size_t fits = s.page_width < 0 ? 0 : static_cast<size_t>(s.page_width);
+  int listed = 0;
+  for (;;) {
+    std::string_view line = file.plain_line(fits);
+    if (line.empty()) return listed;
+    if (s.follow_includes) {
+      size_t word = line.find_first_not_of(' ');
+      if (word < line.size() && line[word] == '$') return listed;
+    }
+    s.lines_read[s.include_level] += 1;
+    check_events_often(c);
+    if (line.ends_with("\r\n"))
+      listing_write(c, line);
+    else
+      listing_write_line(c, line.substr(0, line.size() - 1));
+    file.pass_over(line.size());
+    s.lines_left_seen = page_advance(c, 0);
+    count_listing_line(c);
+    ++listed;
+    load_source(c, file);
+    if (file.at_end()) return listed;
+  }
+}
+
+}  // namespace
+
+void open_source(Ctx& c, const std::string& path, int channel) {
+  if (channel < 1 || channel > 10) raise_error(kSubscriptOutOfRange);
+  run_step(c, [&] {
+    auto resolved = c.io.drives.resolve_existing(path);
+    check(resolved.error);
+    auto file = std::make_unique<SourceFile>();
+    check(file->open(resolved.host_path));
+    c.st.input[channel] = std::move(file);
+  });
+}
+
+bool source_at_end(Ctx& c, int channel) {
+  SourceFile& file = channel_file(c, channel);
+  load_source(c, file);
+  return file.at_end();
+}
+
+bool list_source_line(Ctx& c) {
+  RunState& s = c.st;
+  SourceFile& file = channel_file(c, s.include_level);
+  for (;;) {
+    load_source(c, file);
+    if (!file.at_end()) break;
+    run_step(c, [] { raise_error(kInputPastEnd); });
+  }
+  if (list_plain_lines(c, file) > 0 && file.at_end()) return false;
+  LinePreparer preparer(s.page_eject_code, batch_main_file(s));
+  IncludeLineTest include_test;
+  TextPrinter printer(c, s.page_width);
+  // An $include line is held whole in current_line (its name runs to its end); every
+  // other line is printed as it comes, once the include test has decided.
+  enum class Stage { testing, printing, holding };
+  Stage stage = s.follow_includes ? Stage::testing : Stage::printing;
+  auto pass_on = [&](std::string_view text, bool line_end) {
+    if (stage == Stage::testing) {
+      switch (include_test.look(text, line_end)) {
+        case IncludeLineTest::Verdict::undecided:
+          return;
+        case IncludeLineTest::Verdict::ordinary:
+          printer.put_blanks(include_test.blanks());
+          printer.put(include_test.kept());
+          stage = Stage::printing;
+          break;
+        case IncludeLineTest::Verdict::include:
+          s.current_line.assign(include_test.blanks(), ' ');
+          s.current_line.append(include_test.kept());
+          stage = Stage::holding;
+          break;
+      }
+    }
+    if (stage == Stage::holding)
+      s.current_line.append(text);
+    else if (line_end)
+      printer.finish(text);
+    else
+      printer.put(text);
+  };
+
+  bool line_end = false;
+  std::string_view text =
+      preparer.prepare(file.take_piece(kPieceBytes, line_end), line_end, s.line_buffer);
+  s.lines_read[s.include_level] += 1;
+  check_events_often(c);
+  for (;;) {
+    pass_on(text, line_end);
+    if (line_end) break;
+    load_source(c, file);
+    if (file.at_end()) {
+      // The last line ends at the end of the data (or at code 26).
+      line_end = true;
+      text = preparer.prepare({}, true, s.line_buffer);
+      continue;
+    }
+    check_events_often(c);
+    text = preparer.prepare(file.take_piece(kPieceBytes, line_end), line_end, s.line_buffer);
+  }
+  if (stage != Stage::holding) {
+    count_listing_line(c);
+    return false;
+  }
+  if (try_descend(c, s.current_line)) return true;
+  print_listing_line(c);
+  return false;
+}
+
+}  // namespace stelvan

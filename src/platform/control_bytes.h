@@ -1,0 +1,48 @@
+// The search for control codes (bytes below 32) in a text, sixteen bytes at a time where
+// the processor allows it: the reading of source lines and their preparation look for
+// them in every byte they pass.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace stelvan {
+
+// The position of the first byte below 32, or equal to `also`, at or after from; the
+// text's length when there is none. (`also` 0 adds nothing.)
+inline size_t find_control_byte(std::string_view text, size_t from, char also = '\0') {
+  const size_t n = text.size();
+  size_t i = from;
+#if defined(__SSE2__)
+  if (i + 16 <= n) {
+    const __m128i limit = _mm_set1_epi8(31);
+    const __m128i wanted = _mm_set1_epi8(also);
+    // One bit for each of the sixteen bytes at `at` that is a control byte or `also`;
+    // the saturating subtraction leaves a byte of 31 or less as 0.
+    auto found = [&](size_t at) {
+      __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+      __m128i low = _mm_cmpeq_epi8(_mm_subs_epu8(bytes, limit), _mm_setzero_si128());
+      return static_cast<unsigned>(
+          _mm_movemask_epi8(_mm_or_si128(low, _mm_cmpeq_epi8(bytes, wanted))));
+    };
+    for (; i + 16 <= n; i += 16) {
+      if (unsigned bits = found(i)) return i + static_cast<size_t>(__builtin_ctz(bits));
+    }
+    if (i < n) {
+      // The last bytes: the sixteen that end the text, those before i left out.
+      size_t at = n - 16;
+      if (unsigned bits = found(at) >> (i - at))
+        return i + static_cast<size_t>(__builtin_ctz(bits));
+    }
+    return n;
+  }
+#endif
+  while (i < n && static_cast<uint8_t>(text[i]) >= 32 && text[i] != also) ++i;
+  return i;
+}
+
+}  // namespace stelvan
