@@ -172,6 +172,8 @@ void print_directory_entry(Ctx& c, const std::string& path) {
   for (int i = 0; i < s.printable_lines / 4; ++i) listing_write_line(c, "");
   print_banner(c, "LISTING", s.source_stack[1], 240, s.page_width, true);
   print_directory_entry(c, s.source_stack[1]);
+  // The title page goes to the printer while its screen is shown.
+  listing_flush(c);
   // First listing page
   page_advance(c, 256);
   print_banner(c, "LISTING", s.source_stack[1], 240, s.page_width, true);
@@ -201,6 +203,7 @@ void print_directory_entry(Ctx& c, const std::string& path) {
   page_advance(c, 256);
   listing_flush(c);
   run_step(c, [&] {
+    present_changes(c);
     int error = s.listing.close();
     if (error != 0 && s.listing.last_failure()) s.last_device_error = *s.listing.last_failure();
     check(error);

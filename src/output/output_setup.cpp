@@ -70,6 +70,9 @@ void printer_test(Ctx& c) {
 }  // namespace
 
 int open_listing_channel(Ctx& c, const std::string& device_name) {
+  // Opening a printer may take a moment (a printer command that starts): the screen is
+  // brought up to date first.
+  present_changes(c);
   auto opened = c.io.devices.open(device_name, c.io.drives, c.io.screen);
   if (opened.failure) c.st.last_device_error = *opened.failure;
   if (opened.error != 0) return opened.error;

@@ -28,6 +28,7 @@ struct Platform {
   Devices devices;
   Terminal* terminal = nullptr;        // the real terminal, when there is one
   ScreenLog* screen_log = nullptr;     // --screen-log
+  uint64_t presented_changes = 0;      // the screen's change count when last presented
   std::string command_tail;            // the command line after the program's name
   std::string program_path;            // the running program's host path
   bool monochrome = false;             // a single-page display (--mono, few colours)
