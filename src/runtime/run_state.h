@@ -11,6 +11,7 @@
 #include "platform/drives.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
+#include "platform/settings_store.h"
 #include "platform/source_file.h"
 #include "runtime/errors.h"
 
@@ -26,10 +27,11 @@ struct Platform {
   std::unique_ptr<Clock> clock = std::make_unique<HostClock>();
   Drives drives;
   Devices devices;
+  std::unique_ptr<SettingsStore> settings_store = std::make_unique<HostSettingsStore>();
   Terminal* terminal = nullptr;        // the real terminal, when there is one
   ScreenLog* screen_log = nullptr;     // --screen-log
   std::string command_tail;            // the command line after the program's name
-  std::string program_path;            // the running program's host path
+  std::string program_path;            // the program's host path, or its config-folder place
   bool monochrome = false;             // a single-page display (--mono, few colours)
   LineEnds line_ends = LineEnds::dos;  // --line-ends
 };
