@@ -213,7 +213,8 @@ int run_program(Platform& io) {
       try {
         main_flow(c);
       } catch (const BasicError& e) {
-        // An error outside any retryable step: the trap decides, but it cannot retry.
+        // An error outside any retryable step: the trap reports it, but the step can be
+        // neither performed again nor left.
         handle_error(c, e);
         fatal_stop(c, e);
       }

@@ -9,8 +9,8 @@ namespace {
 constexpr size_t kSendAt = 64 * 1024;
 }
 
-void listing_flush(Ctx& c) {
-  run_step(c, [&] {
+bool listing_flush(Ctx& c) {
+  return run_step(c, [&] {
     int error = c.st.listing.flush();
     if (error != 0) {
       if (c.st.listing.last_failure()) c.st.last_device_error = *c.st.listing.last_failure();

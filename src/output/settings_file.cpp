@@ -21,11 +21,9 @@ constexpr int kHeaderLines = 2;
 constexpr int kTrailerLines = 4;
 constexpr const char* kMarker = "Q.T.Morwent";
 
-// Thrown by the record file's trap: the read or write goes to its end at once.
-struct RecordFileEnd {};
-
-void record_file_trap(Ctx&, const BasicError&) {
-  throw RecordFileEnd{};
+// The record file's trap: the read or write goes to its end at once.
+TrapVerdict record_file_trap(Ctx&, const BasicError&) {
+  return TrapVerdict::leave;
 }
 
 [[noreturn]] void incorrect_operation(Ctx& c) {
@@ -119,17 +117,11 @@ void line_record_file(Ctx& c, const std::string& file_name, std::string_view ope
   if (!file_name.empty()) {
     const std::string op = upper_case(operation);
     if (op == "READ") {
-      try {
-        run_step(c, [&] { check(read_records(c, file_name, lines, count)); });
-      } catch (const RecordFileEnd&) {
+      if (!run_step(c, [&] { check(read_records(c, file_name, lines, count)); }))
         for (int i = 0; i < count; ++i) lines[static_cast<size_t>(i)].clear();
-      }
     } else if (op == "WRITE") {
-      try {
-        run_step(c, [&] { check(write_records(c, file_name, lines, count)); });
-      } catch (const RecordFileEnd&) {
-        // A failed save is not reported: the run goes on with the values on screen.
-      }
+      // A failed save is not reported: the run goes on with the values on screen.
+      run_step(c, [&] { check(write_records(c, file_name, lines, count)); });
     } else {
       install_trap(c, general_error_trap);
       incorrect_operation(c);

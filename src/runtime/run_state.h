@@ -37,9 +37,12 @@ struct Platform {
 };
 
 struct Ctx;
-// An error trap: entered with the error while it is the active trap. Returning means
-// "perform the failed operation again"; a trap that continues elsewhere throws.
-using ErrorTrap = void (*)(Ctx&, const BasicError&);
+// What an error trap decided about the failed step: perform it again, or leave it (the
+// caller goes on with the step it chooses).
+enum class TrapVerdict { retry, leave };
+// An error trap: entered with the error while it is the active trap. A trap that ends
+// or restarts the run throws.
+using ErrorTrap = TrapVerdict (*)(Ctx&, const BasicError&);
 // The pause screen as the event check reaches it (put in place by the pause keys).
 using PauseScreen = void (*)(Ctx&);
 
