@@ -64,6 +64,11 @@ TEST(ProgramLocation, ThePathInDosFormOrTheConfigurationFolder) {
   setenv("XDG_CONFIG_HOME", (m.dir + "/config").c_str(), 1);
   m.io.program_path = settings_program_path("/no-such-folder-of-stelvan/stelvan");
   EXPECT_EQ(program_location(c), "C:\\CONFIG\\STELVAN\\STELVAN");
+  // An installed copy (PREFIX/bin beside PREFIX/share/doc/stelvan) keeps its settings
+  // there too, even where its folder can be written (root and /usr/bin).
+  m.write_file("share/doc/stelvan/README.md", "");
+  m.io.program_path = settings_program_path(m.dir + "/bin/stelvan");
+  EXPECT_EQ(program_location(c), "C:\\CONFIG\\STELVAN\\STELVAN");
   if (old.empty())
     unsetenv("XDG_CONFIG_HOME");
   else
