@@ -10,8 +10,8 @@ namespace {
 constexpr size_t kSendAt = 64 * 1024;
 }
 
-void listing_flush(Ctx& c) {
-  run_step(c, [&] {
+bool listing_flush(Ctx& c) {
+  return run_step(c, [&] {
     // A printer may take its time over the bytes: the screen is brought up to date first,
     // also before each retry (the error report that asked for it is gone by then).
     present_changes(c);

@@ -1,8 +1,6 @@
 // Event checks, timed waits and key waits.
 #include "runtime/events.h"
 
-#include <unistd.h>
-
 #include "platform/terminal.h"
 #include "runtime/pause_keys.h"
 
@@ -97,10 +95,7 @@ void flush_keyboard(Ctx& c) {
 }
 
 void ring_bell(Ctx& c) {
-  if (c.io.terminal) {
-    ssize_t ignored = ::write(STDOUT_FILENO, "\a", 1);
-    (void)ignored;
-  }
+  if (c.io.terminal) c.io.terminal->bell();
 }
 
 }  // namespace stelvan

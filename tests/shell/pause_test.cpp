@@ -334,7 +334,9 @@ TEST(PauseScreen, StopDuringATimedWaitEndsAfterOneSecondWithoutClearing) {
   EXPECT_EQ(row_of(s, 1, 19), kPrompt + "S");
 }
 
-void some_trap(Ctx&, const BasicError&) {}
+TrapVerdict some_trap(Ctx&, const BasicError&) {
+  return TrapVerdict::retry;
+}
 
 TEST(PauseScreen, RestartClearsTheScreenAndTheTraps) {
   PauseBench b(test::keys_of("r"));
