@@ -36,10 +36,10 @@ SourceFile& channel_file(Ctx& c, int channel) {
 // running between the waits as in the program's timed waits.
 void load_source(Ctx& c, SourceFile& file) {
   for (;;) {
-    int result = run_step(c, [&] {
-      int r = file.load();
-      if (r > 0) raise_error(r);
-      return r;
+    int result = 0;
+    run_step(c, [&] {
+      result = file.load();
+      if (result > 0) raise_error(result);
     });
     if (result == 0) return;
     check_events(c);
