@@ -48,12 +48,7 @@ void Keyboard::type_ahead(const KeyPress& key) {
 }
 
 std::optional<KeyPress> ListKeySource::read(int) {
-  if (before_read_) before_read_();
   if (keys_.empty()) {
-    // A person who stops typing is not the end of input; a test's list that has run out
-    // is, once, for an interactive source.
-    if (interactive_ && ended_) return std::nullopt;
-    ended_ = true;
     KeyPress end;
     end.end_of_input = true;
     return end;

@@ -6,17 +6,11 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/machine.h"
 #include "support/process.h"
 
 namespace stelvan {
 namespace {
-
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 // The last screen of a screen log, as 25 rows without trailing blanks.
 std::string last_logged_screen(const std::string& log) {
@@ -61,10 +55,10 @@ TEST(RealTerminal, AListingRunInTmux) {
   std::string pane;
   for (int i = 0; i < 40; ++i) {
     pane = trimmed_rows(tmux.capture());
-    if (pane == last_logged_screen(slurp(log))) break;
+    if (pane == last_logged_screen(test::read_file(log))) break;
     usleep(50000);
   }
-  EXPECT_EQ(pane, last_logged_screen(slurp(log)));
+  EXPECT_EQ(pane, last_logged_screen(test::read_file(log)));
   EXPECT_NE(pane.find("    1: Current Printer      :   lpt1:"), std::string::npos) << pane;
   tmux.send_keys({"Enter"});
   ASSERT_TRUE(tmux.wait_for("SET PAPER TO TOP OF FORM"));
@@ -75,7 +69,7 @@ TEST(RealTerminal, AListingRunInTmux) {
   // The terminal is back on its normal screen, where the last screen is printed.
   std::string after = tmux.capture();
   EXPECT_NE(after.find("D O N E"), std::string::npos);
-  std::string listing = slurp(dir + "/OUT.PRN");
+  std::string listing = test::read_file(dir + "/OUT.PRN");
   EXPECT_NE(listing.find("10 PRINT \"HELLO\"\r\n20 END\r\n"), std::string::npos);
   EXPECT_NE(listing.find("END LISTING [ c:\\prog.bas ]"), std::string::npos);
   std::filesystem::remove_all(dir);

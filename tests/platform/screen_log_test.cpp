@@ -3,12 +3,11 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 #include "platform/screen.h"
 #include "platform/terminal.h"
+#include "support/machine.h"
 
 namespace stelvan {
 namespace {
@@ -24,10 +23,7 @@ class ScreenLogTest : public ::testing::Test {
   void TearDown() override { std::filesystem::remove_all(dir_); }
 
   std::vector<std::string> lines() const {
-    std::ifstream in(path_, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    std::string all = ss.str();
+    std::string all = test::read_file(path_);
     EXPECT_TRUE(all.empty() || all.back() == '\n');
     std::vector<std::string> out;
     size_t start = 0;

@@ -10,13 +10,15 @@
 #include "runtime/line_input.h"
 #include "runtime/traps.h"
 #include "support/machine.h"
-#include "support/staged_keys.h"
+#include "support/screen_rows.h"
 #include "text/text_ops.h"
 
 namespace stelvan {
 namespace {
 
-using test::StagedKeys;
+using test::page_blank;
+using test::row_of;
+using test::ScriptedKeys;
 using enum PauseEvent;
 using enum PauseAction;
 constexpr TrapState kOff = TrapState::off;
@@ -53,16 +55,6 @@ std::deque<KeyPress> operator+(std::deque<KeyPress> a, const std::deque<KeyPress
   return a;
 }
 
-std::string row_of(const Screen& s, int page, int r) {
-  return strip_trailing(s.row_text(page, r), " ");
-}
-
-bool page_blank(const Screen& s, int page) {
-  for (int r = 1; r <= Screen::kRows; ++r)
-    if (!row_of(s, page, r).empty()) return false;
-  return true;
-}
-
 // The pause screen is up on `page` and waits for its answer.
 bool pause_screen_shown(const Screen& s, int page) {
   return s.visible_page() == page &&
@@ -70,16 +62,14 @@ bool pause_screen_shown(const Screen& s, int page) {
          row_of(s, page, 19) == kPromptRow;
 }
 
-// A context with a fixed clock, the keyboard hook and the pause keys, reading staged keys.
+// A context with a fixed clock, the keyboard hook and the pause keys, with a person's keys.
 struct PauseBench {
   test::TestMachine m;
   Ctx c{m.io, RunState{}};
-  StagedKeys* keys = nullptr;
+  ScriptedKeys* keys = nullptr;
 
   explicit PauseBench(std::deque<KeyPress> answers = {}) {
-    auto source = std::make_unique<StagedKeys>(std::move(answers));
-    keys = source.get();
-    m.io.keyboard.set_source(std::move(source));
+    keys = &m.set_keys(std::move(answers), /*interactive=*/true);
     attach_keyboard_hook(c);
     install_pause_keys(c);
   }
@@ -187,7 +177,7 @@ TEST(PauseKeys, EscapeAtAPromptPausesWhenTheWaitEnds) {
   // pause screen is served first.
   PauseBench b(test::keys_of("ab") + std::deque<KeyPress>{escape()} + test::keys_of("xc\r"));
   int screens = 0;
-  b.keys->on_read = [&](bool waiting) {
+  b.keys->before_read = [&](bool waiting) {
     screens += waiting && pause_screen_shown(b.m.io.screen, 1);
   };
   EXPECT_EQ(input_line(b.c, "name"), "abx");
@@ -203,7 +193,7 @@ TEST(PauseScreen, ColourDisplayDrawsOnPage1AndContinueLeavesPage0AsItWas) {
   locate(b.c, 7, 10);
   ASSERT_TRUE(pause_key_taken(b.c, escape()));
   std::vector<std::string> rows;
-  b.keys->on_read = [&](bool waiting) {
+  b.keys->before_read = [&](bool waiting) {
     if (!waiting || !rows.empty()) return;
     EXPECT_EQ(s.visible_page(), 1);
     EXPECT_EQ(s.active_page(), 1);
@@ -237,7 +227,7 @@ TEST(PauseScreen, MonochromeDisplayDrawsOnPage0AndContinueLeavesItBlank) {
   print_at(b.c, 5, 3, "WORKING");
   ASSERT_TRUE(pause_key_taken(b.c, scroll_lock()));
   int screens = 0;
-  b.keys->on_read = [&](bool waiting) {
+  b.keys->before_read = [&](bool waiting) {
     screens += waiting && pause_screen_shown(s, 0) && s.active_page() == 0;
   };
   pause_handler(b.c);
@@ -252,7 +242,7 @@ TEST(PauseScreen, EnterADigitOrAFunctionKeyDrawTheScreenAgain) {
                test::keys_of("c"));
   ASSERT_TRUE(pause_key_taken(b.c, escape()));
   int waits = 0, fresh = 0;
-  b.keys->on_read = [&](bool waiting) {
+  b.keys->before_read = [&](bool waiting) {
     if (!waiting) return;
     ++waits;
     // Drawn again each time: the echo of the previous answer is gone.
@@ -261,7 +251,7 @@ TEST(PauseScreen, EnterADigitOrAFunctionKeyDrawTheScreenAgain) {
   pause_handler(b.c);
   EXPECT_EQ(waits, 4);
   EXPECT_EQ(fresh, 4);
-  EXPECT_EQ(b.keys->answers_left(), 0u);
+  EXPECT_EQ(b.keys->keys_left(), 0u);
   EXPECT_EQ(b.m.io.screen.visible_page(), 0);
 }
 
@@ -271,10 +261,10 @@ TEST(PauseScreen, EscapeWhileItWaitsBringsItBackAfterContinue) {
   b.keys->interrupt([&] { return b.now_ms() >= 500; }, escape());
   b.keys->interrupt([&] { return s.visible_page() == 1; }, escape());
   int fresh = 0;
-  b.keys->on_read = [&](bool waiting) { fresh += waiting && pause_screen_shown(s, 1); };
+  b.keys->before_read = [&](bool waiting) { fresh += waiting && pause_screen_shown(s, 1); };
   wait_seconds(b.c, 2);
   EXPECT_EQ(fresh, 2);
-  EXPECT_EQ(b.keys->answers_left(), 0u);
+  EXPECT_EQ(b.keys->keys_left(), 0u);
   EXPECT_EQ(b.keys->interrupts_left(), 0u);
   EXPECT_EQ(b.now_ms(), 2000);
   EXPECT_EQ(b.c.st.escape_trap, kOn);
@@ -287,13 +277,7 @@ TEST(PauseScreen, StopDuringATimedWaitEndsAfterOneSecondWithoutClearing) {
   Screen& s = b.m.io.screen;
   print_at(b.c, 5, 1, "WORKING");
   b.keys->interrupt([&] { return b.now_ms() >= 2000; }, escape());
-  int status = -1;
-  try {
-    wait_seconds(b.c, 10);
-  } catch (const ProgramEnd& end) {
-    status = end.status;
-  }
-  EXPECT_EQ(status, 0);
+  EXPECT_EQ(test::end_status([&] { wait_seconds(b.c, 10); }), 0);
   // One second after the answer; the rest of the timed wait does not pass.
   EXPECT_EQ(b.now_ms(), 3000);
   EXPECT_EQ(s.visible_page(), 0);
@@ -341,13 +325,7 @@ TEST(CtrlBreak, EndsATimedWaitAndDiscardsTheKeysTypedAhead) {
   PauseBench b;
   for (const KeyPress& k : {ctrl_break(), test::keys_of("x")[0], escape()})
     b.keys->interrupt([&] { return b.now_ms() >= 1000; }, k);
-  int status = -1;
-  try {
-    wait_seconds(b.c, 10);
-  } catch (const ProgramEnd& end) {
-    status = end.status;
-  }
-  EXPECT_EQ(status, 0);
+  EXPECT_EQ(test::end_status([&] { wait_seconds(b.c, 10); }), 0);
   EXPECT_EQ(b.now_ms(), 1000);
   EXPECT_EQ(b.keys->interrupts_left(), 0u);
   EXPECT_FALSE(b.m.io.keyboard.key_waiting());
@@ -387,11 +365,8 @@ class PauseRuns : public testing::Test {
     m.io.clock = std::make_unique<FixedClock>(ClockReading{1992, 9, 23, 10, 15, 30, 0});
   }
 
-  StagedKeys& stage(std::deque<KeyPress> answers) {
-    auto source = std::make_unique<StagedKeys>(std::move(answers));
-    StagedKeys& keys = *source;
-    m.io.keyboard.set_source(std::move(source));
-    return keys;
+  ScriptedKeys& stage(std::deque<KeyPress> answers) {
+    return m.set_keys(std::move(answers), /*interactive=*/true);
   }
   bool listing_under_way() const { return m.printer->size() > 1000; }
 
@@ -411,23 +386,25 @@ class PauseRuns : public testing::Test {
 };
 
 TEST_F(PauseRuns, ContinuedListingIsTheSameByteForByte) {
-  StagedKeys& keys = stage(accept_all + test::keys_of("c"));
+  ScriptedKeys& keys = stage(accept_all + test::keys_of("c"));
   keys.interrupt([&] { return listing_under_way(); }, escape());
   int screens = 0;
-  keys.on_read = [&](bool waiting) { screens += waiting && pause_screen_shown(m.io.screen, 1); };
+  keys.before_read = [&](bool waiting) {
+    screens += waiting && pause_screen_shown(m.io.screen, 1);
+  };
   EXPECT_EQ(m.run(kTail), 0);
   EXPECT_EQ(screens, 1);
-  EXPECT_EQ(keys.answers_left(), 0u);
+  EXPECT_EQ(keys.keys_left(), 0u);
   EXPECT_EQ(normalized(*m.printer), reference);
   EXPECT_EQ(m.row(10), std::string(35, ' ') + "D O N E");
 }
 
 TEST_F(PauseRuns, RestartClosesTheOutputAndListsAgainFromTheStart) {
-  StagedKeys& keys = stage(accept_all + test::keys_of("r") + accept_all);
+  ScriptedKeys& keys = stage(accept_all + test::keys_of("r") + accept_all);
   keys.interrupt([&] { return listing_under_way(); }, scroll_lock());
   int title_screens = 0;
   bool title_shown = false;
-  keys.on_read = [&](bool) {
+  keys.before_read = [&](bool) {
     bool now =
         m.io.screen.visible_page() == 2 && m.row(4, 2).find("Version 0.67") != std::string::npos;
     title_screens += now && !title_shown;
@@ -448,7 +425,7 @@ TEST_F(PauseRuns, RestartClosesTheOutputAndListsAgainFromTheStart) {
 }
 
 TEST_F(PauseRuns, CtrlBreakEndsTheListingAndDiscardsTheKeysTypedAhead) {
-  StagedKeys& keys = stage(accept_all);
+  ScriptedKeys& keys = stage(accept_all);
   for (const KeyPress& k : {ctrl_break(), test::keys_of("x")[0], escape()})
     keys.interrupt([&] { return listing_under_way(); }, k);
   EXPECT_EQ(m.run(kTail), 0);
