@@ -319,6 +319,7 @@ Devices::Opened open_command(const std::string& device, const std::string& comma
   if (words.empty())
     return failed(kDeviceUnavailable, character_device_failure(device, kDeviceUnavailable));
   std::vector<char*> argv;
+  argv.reserve(words.size() + 1);
   for (auto& w : words) argv.push_back(w.data());
   argv.push_back(nullptr);
 

@@ -4,8 +4,7 @@
 namespace stelvan {
 
 bool Keyboard::pass(const KeyPress& key) {
-  if (hook && hook(key)) return false;
-  return true;
+  return !(hook && hook(key));
 }
 
 void Keyboard::pump() {
