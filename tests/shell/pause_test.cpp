@@ -16,9 +16,12 @@
 namespace stelvan {
 namespace {
 
+using test::ctrl_break_key;
+using test::escape_key;
 using test::page_blank;
 using test::row_of;
 using test::ScriptedKeys;
+using test::scroll_lock_key;
 using enum PauseEvent;
 using enum PauseAction;
 constexpr TrapState kOff = TrapState::off;
@@ -27,28 +30,6 @@ constexpr TrapState kHandling = TrapState::handling;
 
 const std::string kPrompt = std::string(29, ' ') + " Enter  s /c/ r ";
 const std::string kPromptRow = strip_trailing(kPrompt, " ");  // as read back, blanks dropped
-
-KeyPress escape(uint8_t shift = 0) {
-  KeyPress k;
-  k.ch = 27;
-  k.scan = kScanEscape;
-  k.shift = shift;
-  return k;
-}
-
-KeyPress scroll_lock(uint8_t shift = 0) {
-  KeyPress k;
-  k.scan = kScanScrollLock;
-  k.shift = shift;
-  k.lock_key = true;
-  return k;
-}
-
-KeyPress ctrl_break() {
-  KeyPress k;
-  k.ctrl_break = true;
-  return k;
-}
 
 std::deque<KeyPress> operator+(std::deque<KeyPress> a, const std::deque<KeyPress>& b) {
   a.insert(a.end(), b.begin(), b.end());
@@ -139,16 +120,16 @@ TEST(PauseKeys, MatchOnlyWithoutShiftCtrlAltNumLockOrCapsLock) {
     KeyPress key;
     std::optional<PauseEvent> event;
   } cases[] = {
-      {"Escape", escape(), escape_press},
-      {"Scroll Lock (or its stand-in F12)", scroll_lock(), scroll_lock_press},
-      {"Escape, Num Lock on", escape(kNumLock), std::nullopt},
-      {"Escape, Caps Lock on", escape(kCapsLock), std::nullopt},
-      {"Shift+Escape", escape(kShift), std::nullopt},
-      {"Ctrl+Escape", escape(kCtrl), std::nullopt},
-      {"Alt+Escape", escape(kAlt), std::nullopt},
-      {"Scroll Lock, Num Lock on", scroll_lock(kNumLock), std::nullopt},
-      {"Scroll Lock, Caps Lock and Shift", scroll_lock(kCapsLock | kShift), std::nullopt},
-      {"Escape, other indicators on", escape(0x60), escape_press},
+      {"Escape", escape_key(), escape_press},
+      {"Scroll Lock (or its stand-in F12)", scroll_lock_key(), scroll_lock_press},
+      {"Escape, Num Lock on", escape_key(kNumLock), std::nullopt},
+      {"Escape, Caps Lock on", escape_key(kCapsLock), std::nullopt},
+      {"Shift+Escape", escape_key(kShift), std::nullopt},
+      {"Ctrl+Escape", escape_key(kCtrl), std::nullopt},
+      {"Alt+Escape", escape_key(kAlt), std::nullopt},
+      {"Scroll Lock, Num Lock on", scroll_lock_key(kNumLock), std::nullopt},
+      {"Scroll Lock, Caps Lock and Shift", scroll_lock_key(kCapsLock | kShift), std::nullopt},
+      {"Escape, other indicators on", escape_key(0x60), escape_press},
       {"x", test::keys_of("x")[0], std::nullopt},
       {"Enter", test::keys_of("\r")[0], std::nullopt},
       {"Up", test::extended_key(kScanUp), std::nullopt},
@@ -158,7 +139,8 @@ TEST(PauseKeys, MatchOnlyWithoutShiftCtrlAltNumLockOrCapsLock) {
 
 TEST(PauseKeys, EscapeWithALockOrShiftReachesThePrompt) {
   for (uint8_t shift : {uint8_t{kNumLock}, uint8_t{kCapsLock}, uint8_t{kShift}, uint8_t{kAlt}}) {
-    PauseBench b(test::keys_of("ab") + std::deque<KeyPress>{escape(shift)} + test::keys_of("c\r"));
+    PauseBench b(test::keys_of("ab") + std::deque<KeyPress>{escape_key(shift)} +
+                 test::keys_of("c\r"));
     // Escape erases the line typed so far.
     EXPECT_EQ(input_line(b.c, "name"), "c") << int{shift};
     EXPECT_FALSE(b.c.st.pause_pending);
@@ -167,7 +149,7 @@ TEST(PauseKeys, EscapeWithALockOrShiftReachesThePrompt) {
 }
 
 TEST(PauseKeys, ALockKeyThatNoTrapTakesNeverReachesTheProgram) {
-  PauseBench b({scroll_lock(kNumLock), test::keys_of("x")[0]});
+  PauseBench b({scroll_lock_key(kNumLock), test::keys_of("x")[0]});
   EXPECT_EQ(wait_key(b.c).ch, 'x');
   EXPECT_FALSE(b.c.st.pause_pending);
 }
@@ -175,7 +157,7 @@ TEST(PauseKeys, ALockKeyThatNoTrapTakesNeverReachesTheProgram) {
 TEST(PauseKeys, EscapeAtAPromptPausesWhenTheWaitEnds) {
   // The press is taken away; the key that ends the wait is kept for the prompt and the
   // pause screen is served first.
-  PauseBench b(test::keys_of("ab") + std::deque<KeyPress>{escape()} + test::keys_of("xc\r"));
+  PauseBench b(test::keys_of("ab") + std::deque<KeyPress>{escape_key()} + test::keys_of("xc\r"));
   int screens = 0;
   b.keys->before_read = [&](bool waiting) {
     screens += waiting && pause_screen_shown(b.m.io.screen, 1);
@@ -191,7 +173,7 @@ TEST(PauseScreen, ColourDisplayDrawsOnPage1AndContinueLeavesPage0AsItWas) {
   set_colors(b.c, 14, 1, 0);
   print_at(b.c, 5, 3, "WORKING");
   locate(b.c, 7, 10);
-  ASSERT_TRUE(pause_key_taken(b.c, escape()));
+  ASSERT_TRUE(pause_key_taken(b.c, escape_key()));
   std::vector<std::string> rows;
   b.keys->before_read = [&](bool waiting) {
     if (!waiting || !rows.empty()) return;
@@ -225,7 +207,7 @@ TEST(PauseScreen, MonochromeDisplayDrawsOnPage0AndContinueLeavesItBlank) {
   b.c.st.monochrome_display = 10;
   Screen& s = b.m.io.screen;
   print_at(b.c, 5, 3, "WORKING");
-  ASSERT_TRUE(pause_key_taken(b.c, scroll_lock()));
+  ASSERT_TRUE(pause_key_taken(b.c, scroll_lock_key()));
   int screens = 0;
   b.keys->before_read = [&](bool waiting) {
     screens += waiting && pause_screen_shown(s, 0) && s.active_page() == 0;
@@ -240,7 +222,7 @@ TEST(PauseScreen, MonochromeDisplayDrawsOnPage0AndContinueLeavesItBlank) {
 TEST(PauseScreen, EnterADigitOrAFunctionKeyDrawTheScreenAgain) {
   PauseBench b(test::keys_of("\r5") + std::deque<KeyPress>{test::extended_key(59)} +
                test::keys_of("c"));
-  ASSERT_TRUE(pause_key_taken(b.c, escape()));
+  ASSERT_TRUE(pause_key_taken(b.c, escape_key()));
   int waits = 0, fresh = 0;
   b.keys->before_read = [&](bool waiting) {
     if (!waiting) return;
@@ -258,8 +240,8 @@ TEST(PauseScreen, EnterADigitOrAFunctionKeyDrawTheScreenAgain) {
 TEST(PauseScreen, EscapeWhileItWaitsBringsItBackAfterContinue) {
   PauseBench b(test::keys_of("cc"));
   Screen& s = b.m.io.screen;
-  b.keys->interrupt([&] { return b.now_ms() >= 500; }, escape());
-  b.keys->interrupt([&] { return s.visible_page() == 1; }, escape());
+  b.keys->interrupt([&] { return b.now_ms() >= 500; }, escape_key());
+  b.keys->interrupt([&] { return s.visible_page() == 1; }, escape_key());
   int fresh = 0;
   b.keys->before_read = [&](bool waiting) { fresh += waiting && pause_screen_shown(s, 1); };
   wait_seconds(b.c, 2);
@@ -276,7 +258,7 @@ TEST(PauseScreen, StopDuringATimedWaitEndsAfterOneSecondWithoutClearing) {
   PauseBench b(test::keys_of("s"));
   Screen& s = b.m.io.screen;
   print_at(b.c, 5, 1, "WORKING");
-  b.keys->interrupt([&] { return b.now_ms() >= 2000; }, escape());
+  b.keys->interrupt([&] { return b.now_ms() >= 2000; }, escape_key());
   EXPECT_EQ(test::end_status([&] { wait_seconds(b.c, 10); }), 0);
   // One second after the answer; the rest of the timed wait does not pass.
   EXPECT_EQ(b.now_ms(), 3000);
@@ -295,7 +277,7 @@ TEST(PauseScreen, RestartClearsTheScreenAndTheTraps) {
   Screen& s = b.m.io.screen;
   install_trap(b.c, some_trap);
   print_at(b.c, 5, 1, "WORKING");
-  ASSERT_TRUE(pause_key_taken(b.c, escape()));
+  ASSERT_TRUE(pause_key_taken(b.c, escape_key()));
   EXPECT_THROW(pause_handler(b.c), RestartRun);
   EXPECT_TRUE(page_blank(s, 1));
   EXPECT_EQ(s.visible_page(), 0);
@@ -323,7 +305,7 @@ TEST(PauseKeys, NoticeRows) {
 
 TEST(CtrlBreak, EndsATimedWaitAndDiscardsTheKeysTypedAhead) {
   PauseBench b;
-  for (const KeyPress& k : {ctrl_break(), test::keys_of("x")[0], escape()})
+  for (const KeyPress& k : {ctrl_break_key(), test::keys_of("x")[0], escape_key()})
     b.keys->interrupt([&] { return b.now_ms() >= 1000; }, k);
   EXPECT_EQ(test::end_status([&] { wait_seconds(b.c, 10); }), 0);
   EXPECT_EQ(b.now_ms(), 1000);
@@ -335,7 +317,7 @@ TEST(CtrlBreak, EndsATimedWaitAndDiscardsTheKeysTypedAhead) {
 
 TEST(CtrlBreak, EndsAKeyWaitOfAScript) {
   test::TestMachine m;
-  m.set_keys(std::deque<KeyPress>{ctrl_break()} + test::keys_of("xy"));
+  m.set_keys(std::deque<KeyPress>{ctrl_break_key()} + test::keys_of("xy"));
   Ctx c{m.io, RunState{}};
   attach_keyboard_hook(c);
   install_pause_keys(c);
@@ -387,7 +369,7 @@ class PauseRuns : public testing::Test {
 
 TEST_F(PauseRuns, ContinuedListingIsTheSameByteForByte) {
   ScriptedKeys& keys = stage(accept_all + test::keys_of("c"));
-  keys.interrupt([&] { return listing_under_way(); }, escape());
+  keys.interrupt([&] { return listing_under_way(); }, escape_key());
   int screens = 0;
   keys.before_read = [&](bool waiting) {
     screens += waiting && pause_screen_shown(m.io.screen, 1);
@@ -401,7 +383,7 @@ TEST_F(PauseRuns, ContinuedListingIsTheSameByteForByte) {
 
 TEST_F(PauseRuns, RestartClosesTheOutputAndListsAgainFromTheStart) {
   ScriptedKeys& keys = stage(accept_all + test::keys_of("r") + accept_all);
-  keys.interrupt([&] { return listing_under_way(); }, scroll_lock());
+  keys.interrupt([&] { return listing_under_way(); }, scroll_lock_key());
   int title_screens = 0;
   bool title_shown = false;
   keys.before_read = [&](bool) {
@@ -426,7 +408,7 @@ TEST_F(PauseRuns, RestartClosesTheOutputAndListsAgainFromTheStart) {
 
 TEST_F(PauseRuns, CtrlBreakEndsTheListingAndDiscardsTheKeysTypedAhead) {
   ScriptedKeys& keys = stage(accept_all);
-  for (const KeyPress& k : {ctrl_break(), test::keys_of("x")[0], escape()})
+  for (const KeyPress& k : {ctrl_break_key(), test::keys_of("x")[0], escape_key()})
     keys.interrupt([&] { return listing_under_way(); }, k);
   EXPECT_EQ(m.run(kTail), 0);
   EXPECT_EQ(keys.interrupts_left(), 0u);

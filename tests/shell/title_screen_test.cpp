@@ -101,10 +101,7 @@ TEST(TitleScreen, MonochromeDisplayWritesOnPage0AndClearsIt) {
 
 TEST(TitleScreen, ScrollLockPausesAndTheRestOfTheWaitPassesOnPage0) {
   TitleBench b(test::keys_of("c"));
-  KeyPress scroll_lock;  // F12 on terminals that cannot report Scroll Lock
-  scroll_lock.scan = kScanScrollLock;
-  scroll_lock.lock_key = true;
-  b.keys->interrupt([&] { return b.now_ms() >= 1000; }, scroll_lock);
+  b.keys->interrupt([&] { return b.now_ms() >= 1000; }, test::scroll_lock_key());
   bool paused = false, answered = false;
   std::vector<int64_t> later_ticks;
   b.keys->before_read = [&](bool waiting) {

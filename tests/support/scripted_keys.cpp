@@ -21,6 +21,25 @@ KeyPress extended_key(uint8_t scan) {
   return k;
 }
 
+KeyPress escape_key(uint8_t shift) {
+  KeyPress k = keys_of("\x1b").front();
+  k.shift = shift;
+  return k;
+}
+
+KeyPress scroll_lock_key(uint8_t shift) {
+  KeyPress k = extended_key(kScanScrollLock);
+  k.shift = shift;
+  k.lock_key = true;
+  return k;
+}
+
+KeyPress ctrl_break_key() {
+  KeyPress k;
+  k.ctrl_break = true;
+  return k;
+}
+
 std::optional<KeyPress> ScriptedKeys::read(int timeout_ms) {
   bool waiting = timeout_ms != 0;
   if (before_read) before_read(waiting);

@@ -17,6 +17,11 @@ namespace stelvan::test {
 std::deque<KeyPress> keys_of(const std::string& text);
 // An extended key (cursor, function keys): code 0 and the scan code.
 KeyPress extended_key(uint8_t scan);
+// The pause keys with shift-state bits (ShiftBits), and Ctrl+Break. Scroll Lock is a lock
+// key that delivers no character (F12 stands in for it on most terminals).
+KeyPress escape_key(uint8_t shift = 0);
+KeyPress scroll_lock_key(uint8_t shift = 0);
+KeyPress ctrl_break_key();
 
 class ScriptedKeys : public KeySource {
  public:
