@@ -1,12 +1,11 @@
 // The real program in a real terminal (tmux): the screens a person sees, the listing it
 // prints, the screen log matching the terminal, and the terminal given back at the end.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 
-#include "support/machine.h"
+#include "support/host_files.h"
 #include "support/process.h"
 
 namespace stelvan {
@@ -37,12 +36,10 @@ std::string trimmed_rows(const std::string& pane) {
 
 TEST(RealTerminal, AListingRunInTmux) {
   if (test::run_process({"tmux", "-V"}).status != 0) GTEST_SKIP() << "no tmux";
-  std::string dir =
-      (std::filesystem::temp_directory_path() / ("stelvan-tmux-" + std::to_string(::getpid())))
-          .string();
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  std::ofstream(dir + "/PROG.BAS", std::ios::binary) << "10 PRINT \"HELLO\"\r\n20 END\r\n";
+  test::TempFolder folder;
+  const std::string& dir = folder.path();
+  ASSERT_FALSE(dir.empty());
+  folder.file("PROG.BAS", "10 PRINT \"HELLO\"\r\n20 END\r\n");
   std::string log = dir + "/screen.log";
   test::TmuxSession tmux({"env", "TERM=xterm-256color", STELVAN_BINARY,
                           "--fixed-clock=1992-09-23T10:15:00", "--drive=C:" + dir,
@@ -72,7 +69,6 @@ TEST(RealTerminal, AListingRunInTmux) {
   std::string listing = test::read_file(dir + "/OUT.PRN");
   EXPECT_NE(listing.find("10 PRINT \"HELLO\"\r\n20 END\r\n"), std::string::npos);
   EXPECT_NE(listing.find("END LISTING [ c:\\prog.bas ]"), std::string::npos);
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -10,12 +10,11 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 
 #include "platform/drives.h"
 #include "platform/screen.h"
 #include "support/capture_sink.h"
-#include "support/machine.h"
+#include "support/host_files.h"
 
 namespace stelvan {
 namespace {
@@ -23,21 +22,11 @@ namespace {
 class DevicesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/stelvan-devices-XXXXXX";
-    char* made = ::mkdtemp(pattern);
-    ASSERT_NE(made, nullptr);
-    folder_ = made;
-    drives.map('C', folder_);
-    devices.set_start_folder(folder_);
+    ASSERT_FALSE(tmp.path().empty());
+    drives.map('C', tmp.path());
+    devices.set_start_folder(tmp.path());
   }
-  void TearDown() override {
-    std::error_code ec;
-    std::filesystem::remove_all(folder_, ec);
-  }
-  std::string at(const std::string& name) const { return folder_ + "/" + name; }
-  static void make_file(const std::string& path, const std::string& content) {
-    std::ofstream(path, std::ios::binary) << content;
-  }
+  std::string at(const std::string& name) const { return tmp.at(name); }
   // Opens a device and attaches it to a channel; false when the open failed.
   bool open_channel(OutputChannel& channel, const std::string& name) {
     auto o = devices.open(name, drives, screen);
@@ -47,7 +36,7 @@ class DevicesTest : public ::testing::Test {
     return true;
   }
 
-  std::string folder_;
+  test::TempFolder tmp;
   Drives drives;
   Devices devices;
   Screen screen;
@@ -97,7 +86,7 @@ TEST(DeviceFailureTest, ReportsDeviceAndDiskFailuresTheDosWay) {
 }
 
 TEST_F(DevicesTest, PrinterFilesAreCreatedOrEmptied) {
-  make_file(at("out.prn"), "OLD CONTENT THAT MUST GO");
+  tmp.file("out.prn", "OLD CONTENT THAT MUST GO");
   ASSERT_TRUE(devices.map("LPT2:", at("out.prn")));
   OutputChannel channel;
   ASSERT_TRUE(open_channel(channel, "lpt2"));
@@ -120,7 +109,7 @@ TEST_F(DevicesTest, PrinterFilesAreCreatedOrEmptied) {
   }
 
   // Any other name is a file on a DOS drive; an existing one is reused and emptied.
-  make_file(at("list.txt"), "OLD");
+  tmp.file("list.txt", "OLD");
   ASSERT_TRUE(open_channel(channel, "C:\\LIST.TXT"));
   channel.put("NEW");
   EXPECT_EQ(channel.close(), 0);

@@ -1,11 +1,9 @@
-// The test machine: temporary drive folder, fixed clock, capturing printer; whole files
-// and the end of the program.
+// The test machine: temporary drive folder, fixed clock, capturing printer; and the end of
+// the program.
 #include "support/machine.h"
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "main/main_flow.h"
 #include "platform/clock.h"
@@ -25,13 +23,6 @@ std::string corpus_folder() {
   return "";
 }
 
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
 int end_status(const std::function<void()>& fn) {
   try {
     fn();
@@ -42,8 +33,6 @@ int end_status(const std::function<void()>& fn) {
 }
 
 TestMachine::TestMachine() {
-  std::string tmpl = (std::filesystem::temp_directory_path() / "stelvan-test-XXXXXX").string();
-  dir = mkdtemp(tmpl.data());
   io.drives.map('C', dir);
   io.drives.set_current_drive('C');
   io.clock = std::make_unique<FixedClock>(ClockReading{1992, 9, 23, 10, 15, 30, 0});
@@ -55,19 +44,12 @@ TestMachine::TestMachine() {
   set_keys("");
 }
 
-TestMachine::~TestMachine() {
-  std::error_code ec;
-  std::filesystem::remove_all(dir, ec);
-}
-
 void TestMachine::write_file(const std::string& name, const std::string& bytes) const {
-  std::filesystem::path p = std::filesystem::path(dir) / name;
-  std::filesystem::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary) << bytes;
+  drive.file(name, bytes);
 }
 
 std::string TestMachine::read_file(const std::string& name) const {
-  return test::read_file((std::filesystem::path(dir) / name).string());
+  return test::read_file(drive.at(name));
 }
 
 void TestMachine::write_settings(const std::string& device, int length, int width,

@@ -1,6 +1,6 @@
 // A whole machine for in-process tests: a temporary folder as drive C:, a fixed clock,
-// a capturing printer on LPT1 and scripted keys; and running a part of the program
-// until it ends.
+// a capturing printer on LPT1 and scripted keys; and running a part of the program until
+// it ends.
 #pragma once
 #include <deque>
 #include <functional>
@@ -10,6 +10,7 @@
 
 #include "runtime/run_state.h"
 #include "support/capture_sink.h"
+#include "support/host_files.h"
 #include "support/scripted_keys.h"
 
 namespace stelvan::test {
@@ -18,20 +19,17 @@ namespace stelvan::test {
 // the project; "" when there is none.
 std::string corpus_folder();
 
-// The whole content of a host file ("" when it cannot be read).
-std::string read_file(const std::string& path);
-
 // The exit status with which the program ends inside fn; -1 when fn returns.
 int end_status(const std::function<void()>& fn);
 
 struct TestMachine {
   Platform io;
-  std::string dir;  // the host folder of drive C:
+  TempFolder drive;
+  std::string dir = drive.path();  // the host folder of drive C:
   std::shared_ptr<std::string> printer = std::make_shared<std::string>();
   std::vector<CaptureSink::Failure> printer_failures;
 
   TestMachine();
-  ~TestMachine();
   // Writes a file under the drive's folder (relative name, '/' separated).
   void write_file(const std::string& name, const std::string& bytes) const;
   std::string read_file(const std::string& name) const;
