@@ -11,6 +11,7 @@
 #include "main/host_options.h"
 #include "main/main_flow.h"
 #include "platform/codepage.h"
+#include "platform/config_folder.h"
 #include "platform/terminal.h"
 #include "text/text_ops.h"
 
@@ -80,7 +81,7 @@ int main(int argc, char** argv) {
   for (auto& [device, target] : options.devices) io.devices.map(device, target);
   if (options.fixed_clock) io.clock = std::make_unique<FixedClock>(*options.fixed_clock);
   io.command_tail = options.command_tail;
-  io.program_path = own_path();
+  io.program_path = settings_program_path(own_path());
 
   std::unique_ptr<ScreenLog> log;
   if (!options.screen_log.empty()) {

@@ -8,7 +8,7 @@
 #include "runtime/events.h"
 #include "shell/pause.h"
 #include "support/machine.h"
-#include "text/text_ops.h"
+#include "support/screen_rows.h"
 
 namespace stelvan {
 namespace {
@@ -24,7 +24,7 @@ const std::string kNotice[] = {
 
 std::vector<std::string> rows_of(const Screen& s, int page) {
   std::vector<std::string> rows;
-  for (int r = 1; r <= Screen::kRows; ++r) rows.push_back(strip_trailing(s.row_text(page, r), " "));
+  for (int r = 1; r <= Screen::kRows; ++r) rows.push_back(test::row_of(s, page, r));
   return rows;
 }
 
