@@ -12,20 +12,11 @@
 #include <set>
 
 #include "platform/error_numbers.h"
+#include "platform/host_names.h"
 
 namespace stelvan {
 
 namespace {
-
-char upper_ascii(char ch) {
-  return (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 32) : ch;
-}
-
-std::string upper_ascii(std::string_view s) {
-  std::string out(s);
-  for (char& ch : out) ch = upper_ascii(ch);
-  return out;
-}
 
 bool is_letter(char ch) {
   return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z');
@@ -132,10 +123,6 @@ int list_folder(const std::string& folder, std::vector<Named>& out) {
     }
   }
   return 0;
-}
-
-std::string join_host(const std::string& folder, const std::string& name) {
-  return folder == "/" ? "/" + name : folder + "/" + name;
 }
 
 // A DOS path taken apart: its drive and the components from the drive's root.

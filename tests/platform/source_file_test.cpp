@@ -6,9 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
+#include "support/host_files.h"
 
 namespace stelvan {
 namespace {
@@ -31,20 +29,10 @@ int read_line(SourceFile& file, std::string& line, size_t most = 64 * 1024) {
 
 class SourceFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/stelvan-source-XXXXXX";
-    char* made = ::mkdtemp(pattern);
-    ASSERT_NE(made, nullptr);
-    folder_ = made;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    std::filesystem::remove_all(folder_, ec);
-  }
+  void SetUp() override { ASSERT_FALSE(tmp.path().empty()); }
   std::string write_file(const std::string& content, const std::string& name = "source.bas") {
-    std::string path = folder_ + "/" + name;
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
-    return path;
+    tmp.file(name, content);
+    return tmp.at(name);
   }
   // Every line of the file, with at_end() checked before each read; the same for pieces
   // of one byte, of a few bytes and of a whole buffer.
@@ -67,7 +55,7 @@ class SourceFileTest : public ::testing::Test {
     }
     return first;
   }
-  std::string folder_;
+  test::TempFolder tmp;
 };
 
 TEST_F(SourceFileTest, SplitsLinesAtCarriageReturns) {
@@ -127,8 +115,8 @@ TEST_F(SourceFileTest, ReadsAVeryLongLineWhole) {
 
 TEST_F(SourceFileTest, OpenFailuresAndClosedChannel) {
   SourceFile file;
-  EXPECT_EQ(file.open(folder_ + "/nosuch.bas"), 53);
-  EXPECT_EQ(file.open(folder_), 75);
+  EXPECT_EQ(file.open(tmp.at("nosuch.bas")), 53);
+  EXPECT_EQ(file.open(tmp.path()), 75);
   EXPECT_FALSE(file.is_open());
   if (::geteuid() != 0) {
     std::string path = write_file("X", "locked.bas");
