@@ -19,8 +19,9 @@ namespace stelvan {
 namespace {
 
 // The most bytes of a line taken from the read buffer at a time: a long line is worked
-// on in pieces of this size, with the event check between them.
-constexpr size_t kPieceBytes = 4096;
+// on in pieces of about the size of a few ordinary lines, with the event check between
+// them as between lines.
+constexpr size_t kPieceBytes = 256;
 // How long one wait for a pipe or device lasts between two event checks.
 constexpr int kWaitTickMs = 50;
 
@@ -144,8 +145,8 @@ bool list_source_line(Ctx& c) {
   };
 
   bool line_end = false;
-  std::string_view text =
-      preparer.prepare(file.take_piece(kPieceBytes, line_end), line_end, s.line_buffer);
+  std::string_view raw = file.take_piece(kPieceBytes, line_end);
+  std::string_view text = preparer.prepare(raw, line_end, s.line_buffer);
   s.lines_read[s.include_level] += 1;
   check_events_often(c);
   for (;;) {
@@ -159,7 +160,8 @@ bool list_source_line(Ctx& c) {
       continue;
     }
     check_events_often(c);
-    text = preparer.prepare(file.take_piece(kPieceBytes, line_end), line_end, s.line_buffer);
+    raw = file.take_piece(kPieceBytes, line_end);
+    text = preparer.prepare(raw, line_end, s.line_buffer);
   }
   if (stage != Stage::holding) {
     count_listing_line(c);

@@ -3,21 +3,16 @@
 // wrapped lines, page ejects and headers).
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <sstream>
 
+#include "support/host_files.h"
 #include "support/machine.h"
 
 namespace stelvan {
 namespace {
 
 std::string data_file(const std::string& name) {
-  std::ifstream in(std::string(STELVAN_SOURCE_DIR) + "/tests/data/listing/" + name,
-                   std::ios::binary);
-  EXPECT_TRUE(in.good()) << name;
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
+  return test::read_file(std::string(STELVAN_SOURCE_DIR) + "/tests/data/listing/" + name);
 }
 
 // The listing from its first listing page on: the title page before it shows the host's
@@ -43,7 +38,9 @@ TEST(GoldenListings, MatchTheirExpectedBytes) {
   for (const auto& t : cases) {
     SCOPED_TRACE(t.expected);
     test::TestMachine m;
-    m.write_file(t.source, data_file(t.source));
+    std::string source = data_file(t.source);
+    ASSERT_FALSE(source.empty());
+    m.write_file(t.source, source);
     m.write_settings("lpt1:", t.page_length, 96, t.page_format_control);
     m.set_keys("n\r\r\r");
     ASSERT_EQ(m.run(std::string("/n=c:\\") + t.source), 0);

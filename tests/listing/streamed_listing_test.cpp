@@ -1,0 +1,220 @@
+// Lines listed in pieces as they are read give the same bytes as the same lines listed
+// whole by a plain reference: random lines with lengths around the piece and read buffer
+// sizes, tabs and control codes at the edges, widths 16 to 255, each kind of page format
+// code, batch files and followed include files.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "listing/listing_pages.h"
+#include "listing/source_lines.h"
+#include "output/listing_channel.h"
+#include "output/output_setup.h"
+#include "output/page_eject.h"
+#include "runtime/traps.h"
+#include "shell/error_report.h"
+#include "shell/startup.h"
+#include "support/machine.h"
+#include "text/text_ops.h"
+
+namespace stelvan {
+namespace {
+
+constexpr size_t kReadBuffer = 64 * 1024;
+constexpr size_t kPiece = 256;
+
+// The reference: the whole line prepared step by step (tabs, then the page format code of
+// a batch file, then masking) and printed, wrapped and counted as one text.
+std::string reference_prepare(const std::string& line, const std::string& eject, bool batch) {
+  std::string expanded;
+  for (char ch : line) {
+    if (ch == '\t')
+      expanded.append(8 - expanded.size() % 8, ' ');
+    else
+      expanded += ch;
+  }
+  if (batch) expanded = replace_all(expanded, eject, " >>> FormFeed <<< ");
+  for (char& ch : expanded) {
+    auto b = static_cast<unsigned char>(ch);
+    if (b < 32 && b != 9 && b != 10 && (b != 12 || eject == "\f")) ch = '#';
+  }
+  return expanded;
+}
+
+int reference_print_wrapped(Ctx& c, const std::string& text, int width) {
+  const std::string delimiters = ":;,. +-><\"";
+  int count = 1;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t start = pos;
+    pos += std::min(static_cast<size_t>(width - 16), text.size() - pos);
+    size_t word = std::min(text.find_first_of(delimiters, pos), text.size()) - pos;
+    if (word < 15) pos += word;
+    if (pos == start) pos += std::min(static_cast<size_t>(width - 1), text.size() - pos);
+    std::string piece = text.substr(start, pos - start);
+    piece.resize(static_cast<size_t>(width - 1), ' ');
+    listing_write_line(c, piece + "|");
+    ++count;
+  }
+  return count;
+}
+
+void reference_list_line(Ctx& c, const std::string& text) {
+  RunState& s = c.st;
+  int count = 0;
+  if (text.size() > static_cast<size_t>(s.page_width)) {
+    if (s.lines_left_seen <= 6) {
+      s.lines_left_seen = page_advance(c, 256);
+      if (s.lines_left_seen == 0)
+        print_banner(c, "", s.source_stack[s.include_level], 197, s.page_width, false);
+    }
+    count = reference_print_wrapped(c, text, s.page_width);
+  } else {
+    listing_write_line(c, text);
+  }
+  s.lines_left_seen = page_advance(c, count);
+  if (page_advance(c, 1) == s.printable_lines)
+    print_banner(c, " Line Count " + str_text(s.lines_read[s.include_level]) + " ",
+                 s.source_stack[s.include_level], 197, s.page_width, false);
+}
+
+struct Setting {
+  int width;
+  int printable_lines;
+  std::string eject;
+  std::string extension;
+  bool follow_includes;
+};
+
+// A context at the start of a listing page, the file given on input channel 1.
+struct Listing {
+  test::TestMachine m;
+  Ctx c{m.io, RunState{}};
+  explicit Listing(const Setting& set) {
+    init_shared_constants(c);
+    install_trap(c, general_error_trap);
+    c.st.page_width = set.width;
+    c.st.printable_lines = set.printable_lines;
+    c.st.page_eject_code = set.eject;
+    c.st.source_extension = set.extension;
+    c.st.follow_includes = set.follow_includes;
+    c.st.include_level = 1;
+    c.st.source_stack[1] = "C:\\SRC" + set.extension;
+    EXPECT_EQ(open_listing_channel(c, "lpt1:"), 0);
+  }
+  std::string printed() {
+    listing_flush(c);
+    return *m.printer;
+  }
+};
+
+// The lines of a file by the DOS reading (no code 26 in these files).
+std::vector<std::string> dos_lines(const std::string& bytes) {
+  std::vector<std::string> lines;
+  std::string line;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\r') {
+      lines.push_back(line);
+      line.clear();
+      if (i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+    } else {
+      line += bytes[i];
+    }
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+// A random line of about `length` bytes: words and delimiters, some high bytes, and
+// tabs and control codes both scattered and crowded at the places where the listing
+// cuts a line into pieces (around every multiple of the piece size).
+std::string random_line(std::mt19937& rng, size_t length, const std::string& eject) {
+  const std::string plain = "abcdefghijklmnopqrstuvwxyz0123456789$\"\xB3\xC4:;,. +-><";
+  const std::string special[] = {"\t",   "\f", "\x1b", std::string(1, '\0'),
+                                 "\x07", "\n", "\x1f", eject};
+  std::string line;
+  while (line.size() < length) {
+    size_t to_edge = kPiece - line.size() % kPiece;
+    bool edge = to_edge <= 2 || to_edge >= kPiece - 1;
+    if (edge ? rng() % 2 == 0 : rng() % 40 == 0)
+      line += special[rng() % std::size(special)];
+    else
+      line += rng() % 7 == 0 ? ' ' : plain[rng() % plain.size()];
+  }
+  return line;
+}
+
+size_t random_length(std::mt19937& rng) {
+  const size_t near[] = {
+      0, 1, 15, 80, 96, 97, 255, kPiece, 2 * kPiece, kReadBuffer, 2 * kReadBuffer};
+  switch (rng() % 4) {
+    case 0:
+      return rng() % 300;
+    case 1:
+      return rng() % (3 * kReadBuffer);
+    default: {
+      size_t at = near[rng() % std::size(near)];
+      size_t off = rng() % 7;
+      return at > off ? at + 3 - off : at + off;
+    }
+  }
+}
+
+std::string first_difference(const std::string& have, const std::string& want) {
+  size_t at = static_cast<size_t>(
+      std::mismatch(have.begin(), have.end(), want.begin(), want.end()).first - have.begin());
+  size_t from = at > 100 ? at - 100 : 0;
+  return "first difference at byte " + std::to_string(at) +
+         "\n  streamed:  " + ::testing::PrintToString(have.substr(from, 160)) +
+         "\n  reference: " + ::testing::PrintToString(want.substr(from, 160));
+}
+
+TEST(StreamedListing, MatchesTheWholeLineReference) {
+  std::mt19937 rng(20261220);
+  const std::string ejects[] = {"\f", "",
+                                "\x1b"
+                                "E",
+                                "E ", "X"};
+  const std::string ends[] = {"\r\n", "\r", "\r\n", "\r\n"};
+  for (int round = 0; round < 100; ++round) {
+    Setting set{16 + static_cast<int>(rng() % 240), 5 + static_cast<int>(rng() % 60),
+                ejects[rng() % std::size(ejects)], rng() % 2 ? ".BAT" : ".BAS", rng() % 2 == 0};
+    std::string file;
+    int lines = 1 + static_cast<int>(rng() % 6);
+    for (int i = 0; i < lines; ++i) {
+      std::string line = random_line(rng, random_length(rng), set.eject);
+      // Now and then a line that begins like an $include line but is none: a different
+      // last letter, or nothing after the keyword.
+      if (rng() % 5 == 0)
+        line =
+            std::string(rng() % (2 * kPiece), ' ') + (rng() % 2 ? "$incluDX" + line : "$INCLUDE");
+      file += line + (i + 1 < lines || rng() % 2 ? ends[rng() % std::size(ends)] : "");
+    }
+    SCOPED_TRACE(::testing::Message()
+                 << "round " << round << ": width " << set.width << ", page format code "
+                 << ::testing::PrintToString(set.eject) << ", " << set.extension
+                 << (set.follow_includes ? ", includes followed" : ""));
+
+    Listing reference(set);
+    for (const std::string& line : dos_lines(file)) {
+      reference.c.st.lines_read[1] += 1;
+      reference_list_line(reference.c, reference_prepare(line, set.eject, set.extension == ".BAT"));
+    }
+
+    Listing streamed(set);
+    streamed.m.write_file("SRC" + set.extension, file);
+    open_source(streamed.c, "C:\\SRC" + set.extension, 1);
+    do {
+      ASSERT_FALSE(list_source_line(streamed.c));
+    } while (!source_at_end(streamed.c, 1));
+
+    std::string want = reference.printed(), have = streamed.printed();
+    ASSERT_TRUE(have == want) << first_difference(have, want);
+    EXPECT_EQ(streamed.c.st.lines_read[1], reference.c.st.lines_read[1]);
+    EXPECT_EQ(streamed.c.st.page_line_count, reference.c.st.page_line_count);
+    EXPECT_EQ(streamed.c.st.lines_left_seen, reference.c.st.lines_left_seen);
+  }
+}
+
+}  // namespace
+}  // namespace stelvan
