@@ -20,30 +20,25 @@ std::string bench_folder() {
   return dir;
 }
 
-// Typical BASIC lines with tabs, some long lines, CR LF ends.
+// Typical BASIC text of the shape bench/compare.sh makes: lines of 68 bytes on average
+// with their CR LF, one in ten indented with tabs, one in twenty longer than 96.
 void make_typical_file(const std::string& path, size_t bytes) {
   if (std::filesystem::exists(path) && std::filesystem::file_size(path) >= bytes) return;
   std::ofstream out(path, std::ios::binary);
   std::mt19937 rng(7);
-  const char* samples[] = {
-      "\tFOR I = 1 TO 100: PRINT USING \"###\"; I;: NEXT I",
-      "\t\tIF A$ = CHR$(27) THEN GOTO Finish ' leave on Escape",
-      "SUB DrawBox (Row%, Col%, Wide%, High%)",
-      "' ---------------------------------------------------------------",
-      "\tLOCATE Row%, Col%: PRINT CHR$(218); STRING$(Wide% - 2, 196); CHR$(191)",
-      "END SUB",
-      "",
-  };
+  const char* words[] = {"PRINT", "LOCATE", "IF", "THEN", "FOR",      "NEXT", "TO",
+                         "GOSUB", "DIM",    "AS", "CALL", "Row%",     "Col%", "A$",
+                         "=",     "+",      ";",  ",",    "\"Done\"", "100",  "CHR$(27)"};
+  auto between = [&](unsigned low, unsigned high) { return low + rng() % (high - low + 1); };
   size_t written = 0;
   std::string line;
   while (written < bytes) {
-    unsigned r = rng() % 100;
-    if (r < 3) {
-      line.assign(150 + rng() % 300, 'x');
-      for (size_t i = 7; i < line.size(); i += 9) line[i] = ' ';
-    } else {
-      line = samples[r % 7];
-    }
+    unsigned tabs = rng() % 10 == 0 ? between(1, 2) : 0;
+    // A tab at the start takes 8 columns: the short lines still fit the page width.
+    size_t n = rng() % 20 == 0 ? between(100, 200) : between(29, 96 - 7 * tabs);
+    line.assign(tabs, '\t');
+    while (line.size() < n) line += std::string(words[rng() % std::size(words)]) + " ";
+    line.resize(n);
     line += "\r\n";
     out << line;
     written += line.size();

@@ -4,6 +4,8 @@
 #include "listing/listing_pages.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 
 #include "listing/line_preparation.h"
 #include "output/listing_channel.h"
@@ -18,22 +20,33 @@ namespace {
 constexpr std::string_view kWordDelimiters = ":;,. +-><\"";
 constexpr std::string_view kBlanks =
     "                                                                ";
+// Up to 64 blanks of padding and the end of a wrapped piece, as one text.
+constexpr std::string_view kPieceEnd =
+    "                                                                |\r\n";
 // A word shorter than this at the cut is carried into the piece.
 constexpr size_t kCarriedWord = 15;
 // The count of a line's pieces stops growing here (a source that never ends a line);
 // page_advance treats every count of a page or more alike.
 constexpr int kMostPieces = 1 << 30;
 
+// The word delimiters as a table of the 256 codes, looked up for every byte at a cut.
+constexpr std::array<bool, 256> kIsDelimiter = [] {
+  std::array<bool, 256> table{};
+  for (char ch : kWordDelimiters) table[static_cast<uint8_t>(ch)] = true;
+  return table;
+}();
+
 bool is_delimiter(char ch) {
-  return kWordDelimiters.find(ch) != std::string_view::npos;
+  return kIsDelimiter[static_cast<uint8_t>(ch)];
 }
 
 }  // namespace
 
 bool batch_main_file(const RunState& s) {
+  // The extension in upper case is ".BAT" (no other letter has B, A or T as capital).
   const std::string& ext = s.source_extension;
-  return ext.size() == 4 && ext[0] == '.' && upper_char(ext[1]) == 'B' &&
-         upper_char(ext[2]) == 'A' && upper_char(ext[3]) == 'T';
+  return ext.size() == 4 && ext[0] == '.' && (ext[1] | 0x20) == 'b' && (ext[2] | 0x20) == 'a' &&
+         (ext[3] | 0x20) == 't';
 }
 
 std::string prepare_line(Ctx& c, std::string text) {
@@ -142,12 +155,9 @@ size_t TextPrinter::print_piece(std::string_view text) {
     pos = std::min(static_cast<size_t>(width_ - 1), text.size());
   }
   listing_write(c_, text.substr(0, pos));
-  for (size_t pad = static_cast<size_t>(width_ - 1) - pos; pad > 0;) {
-    size_t n = std::min(pad, kBlanks.size());
-    listing_write(c_, kBlanks.substr(0, n));
-    pad -= n;
-  }
-  listing_write(c_, "|\r\n");
+  size_t pad = static_cast<size_t>(width_ - 1) - pos;
+  for (; pad > kBlanks.size(); pad -= kBlanks.size()) listing_write(c_, kBlanks);
+  listing_write(c_, kPieceEnd.substr(kBlanks.size() - pad));
   if (count_ < kMostPieces) ++count_;
   return pos;
 }

@@ -3,6 +3,7 @@
 // even one that never ends, needs no more memory than a short one.
 #include "listing/source_lines.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 
@@ -24,6 +25,8 @@ namespace {
 constexpr size_t kPieceBytes = 256;
 // How long one wait for a pipe or device lasts between two event checks.
 constexpr int kWaitTickMs = 50;
+// The most plain lines copied at a time.
+constexpr int kRunLines = 64;
 
 SourceFile& channel_file(Ctx& c, int channel) {
   if (channel < 1 || channel > 10) raise_error(kSubscriptOutOfRange);
@@ -50,9 +53,10 @@ void load_source(Ctx& c, SourceFile& file) {
 
 // Lines that need nothing but a copy: no control code, not longer than the page width,
 // held whole by the read buffer, and not possibly an $include line that is followed.
-// Each goes from the read buffer to the listing channel in one copy with its line end,
-// counted and paged as any other line. Returns how many were listed; stops before the
-// first other line, or at the end of the file (the listing loop's end tests come next).
+// They go from the read buffer to the listing channel in runs, each in one copy with
+// the line ends (a CR LF end is printed as it is), counted and paged as any other lines.
+// Returns how many were listed; stops before the first other line, or at the end of
+// the file (the listing loop's end tests come next).
 int list_plain_lines(Ctx& c, SourceFile& file) {
   RunState& s = c.st;
   // A page format code of a hand-edited file that begins with a printable byte may
@@ -63,22 +67,40 @@ int list_plain_lines(Ctx& c, SourceFile& file) {
   const size_t fits = s.page_width < 0 ? 0 : static_cast<size_t>(s.page_width);
   int listed = 0;
   for (;;) {
-    std::string_view line = file.plain_line(fits);
-    if (line.empty()) return listed;
-    if (s.follow_includes) {
-      size_t word = line.find_first_not_of(' ');
-      if (word < line.size() && line[word] == '$') return listed;
+    // A run ends before the line that fills the page, whose page work differs, and
+    // after a line without a CR LF end.
+    const int most = std::clamp(lines_before_eject(s), 1, kRunLines);
+    const char* start = nullptr;
+    size_t length = 0;
+    int lines = 0;
+    bool crlf = true;
+    while (lines < most && crlf) {
+      std::string_view line = file.plain_line(length, fits);
+      if (line.empty()) break;
+      if (s.follow_includes) {
+        size_t word = line.find_first_not_of(' ');
+        if (line[word] == '$') break;
+      }
+      if (start == nullptr) start = line.data();
+      crlf = line.ends_with("\r\n");
+      length += line.size();
+      ++lines;
     }
-    s.lines_read[s.include_level] += 1;
-    check_events_often(c);
-    if (line.ends_with("\r\n"))
-      listing_write(c, line);
-    else
-      listing_write_line(c, line.substr(0, line.size() - 1));
-    file.pass_over(line.size());
-    s.lines_left_seen = page_advance(c, 0);
+    if (lines == 0) return listed;
+    s.lines_read[s.include_level] += lines;
+    // The event checks of the run's lines come before its copy: a pause or Ctrl+Break
+    // falls before the run then, never inside a line.
+    for (int i = 0; i < lines; ++i) check_events_often(c);
+    if (crlf) {
+      listing_write(c, {start, length});
+    } else {
+      listing_write_line(c, {start, length - 1});
+    }
+    file.pass_over(length);
+    // As for each line: the lines left seen before the last one is counted.
+    s.lines_left_seen = page_advance(c, lines - 1);
     count_listing_line(c);
-    ++listed;
+    listed += lines;
     load_source(c, file);
     if (file.at_end()) return listed;
   }

@@ -7,8 +7,10 @@
 namespace stelvan {
 
 namespace {
-constexpr size_t kSendAt = 64 * 1024;
-}
+// The bytes gathered before they are sent: large sends cost a host file much less than
+// small ones.
+constexpr size_t kSendAt = 256 * 1024;
+}  // namespace
 
 bool listing_flush(Ctx& c) {
   return run_step(c, [&] {

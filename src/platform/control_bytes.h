@@ -12,6 +12,28 @@
 
 namespace stelvan {
 
+#if defined(__SSE2__)
+// One bit for each of the sixteen bytes at p that is below 32 or equal to `also` (in each
+// of its bytes); the saturating subtraction leaves a byte of 31 or less as 0.
+inline unsigned control_bits16(const char* p, __m128i also) {
+  __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  __m128i low = _mm_cmpeq_epi8(_mm_subs_epu8(bytes, _mm_set1_epi8(31)), _mm_setzero_si128());
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(low, _mm_cmpeq_epi8(bytes, also))));
+}
+#endif
+
+// One bit for each of the 64 bytes at p that is below 32 (bit k for p[k]).
+inline uint64_t control_bits64(const char* p) {
+  uint64_t bits = 0;
+#if defined(__SSE2__)
+  const __m128i none = _mm_setzero_si128();
+  for (int k = 0; k < 4; ++k) bits |= uint64_t{control_bits16(p + 16 * k, none)} << (16 * k);
+#else
+  for (int k = 0; k < 64; ++k) bits |= uint64_t{static_cast<uint8_t>(p[k]) < 32} << k;
+#endif
+  return bits;
+}
+
 // The position of the first byte below 32, or equal to `also`, at or after from; the
 // text's length when there is none. (`also` 0 adds nothing.)
 inline size_t find_control_byte(std::string_view text, size_t from, char also = '\0') {
@@ -19,23 +41,15 @@ inline size_t find_control_byte(std::string_view text, size_t from, char also = 
   size_t i = from;
 #if defined(__SSE2__)
   if (i + 16 <= n) {
-    const __m128i limit = _mm_set1_epi8(31);
     const __m128i wanted = _mm_set1_epi8(also);
-    // One bit for each of the sixteen bytes at `at` that is a control byte or `also`;
-    // the saturating subtraction leaves a byte of 31 or less as 0.
-    auto found = [&](size_t at) {
-      __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
-      __m128i low = _mm_cmpeq_epi8(_mm_subs_epu8(bytes, limit), _mm_setzero_si128());
-      return static_cast<unsigned>(
-          _mm_movemask_epi8(_mm_or_si128(low, _mm_cmpeq_epi8(bytes, wanted))));
-    };
     for (; i + 16 <= n; i += 16) {
-      if (unsigned bits = found(i)) return i + static_cast<size_t>(__builtin_ctz(bits));
+      if (unsigned bits = control_bits16(text.data() + i, wanted))
+        return i + static_cast<size_t>(__builtin_ctz(bits));
     }
     if (i < n) {
       // The last bytes: the sixteen that end the text, those before i left out.
       size_t at = n - 16;
-      if (unsigned bits = found(at) >> (i - at))
+      if (unsigned bits = control_bits16(text.data() + at, wanted) >> (i - at))
         return i + static_cast<size_t>(__builtin_ctz(bits));
     }
     return n;

@@ -44,6 +44,7 @@ int SourceFile::open(const std::string& host_path) {
   fd_ = fd;
   waits_ = !S_ISREG(st.st_mode);
   buf_.resize(kBufferSize);
+  controls_.reserve(kBufferSize / 64);
   pos_ = len_ = eof_mark_ = 0;
   eof_ = false;
   skip_lf_ = false;
@@ -57,6 +58,7 @@ void SourceFile::close() {
   eof_ = false;
   skip_lf_ = false;
   std::vector<char>().swap(buf_);
+  std::vector<uint64_t>().swap(controls_);
 }
 
 int SourceFile::fill() {
@@ -76,8 +78,20 @@ int SourceFile::fill() {
     eof_ = n == 0;
     const void* mark = std::memchr(buf_.data(), kEndOfFile, len_);
     eof_mark_ = mark ? static_cast<size_t>(static_cast<const char*>(mark) - buf_.data()) : len_;
+    index_controls();
     return 0;
   }
+}
+
+// The buffer's control codes as bits, found in one pass, so that the lines that hold
+// none are told apart without a search of their own.
+void SourceFile::index_controls() {
+  controls_.assign((len_ + 63) / 64, 0);
+  size_t whole = len_ / 64;
+  for (size_t word = 0; word < whole; ++word)
+    controls_[word] = control_bits64(buf_.data() + 64 * word);
+  for (size_t i = 64 * whole; i < len_; ++i)
+    if (static_cast<uint8_t>(buf_[i]) < 32) controls_[whole] |= uint64_t{1} << (i % 64);
 }
 
 int SourceFile::load_more() {
@@ -100,33 +114,23 @@ int SourceFile::load_more() {
 }
 
 std::string_view SourceFile::take_piece(size_t most, bool& line_end) {
-  const char* begin = buf_.data() + pos_;
-  // The text of this buffer ends at its first code 26.
-  size_t n = std::min(most, eof_mark_ - pos_);
-  const char* end = static_cast<const char*>(std::memchr(begin, kCarriageReturn, n));
-  line_end = end != nullptr;
+  const size_t start = pos_;
+  // The text of this buffer ends at its first code 26. The line end is the first control
+  // code that is a CR.
+  const size_t limit = std::min(start + most, eof_mark_);
+  size_t end = next_control(start, limit);
+  while (end < limit && buf_[end] != kCarriageReturn) end = next_control(end + 1, limit);
+  line_end = end < limit;
   if (!line_end) {
-    pos_ += n;
-    return {begin, n};
+    pos_ = limit;
+    return {buf_.data() + start, limit - start};
   }
-  size_t length = static_cast<size_t>(end - begin);
-  pos_ += length + 1;
+  pos_ = end + 1;
   if (pos_ == len_)
     skip_lf_ = true;
   else if (buf_[pos_] == kLineFeed)
     ++pos_;
-  return {begin, length};
-}
-
-std::string_view SourceFile::plain_line(size_t most) const {
-  // The text of this buffer ends at its first code 26.
-  std::string_view text(buf_.data() + pos_, std::min(most + 1, eof_mark_ - pos_));
-  size_t end = find_control_byte(text, 0);
-  if (end == text.size() || text[end] != kCarriageReturn) return {};
-  // A CR that ends the buffer may have its LF in the next one.
-  if (pos_ + end + 1 == len_) return {};
-  size_t with_end = end + (buf_[pos_ + end + 1] == kLineFeed ? 2 : 1);
-  return {buf_.data() + pos_, with_end};
+  return {buf_.data() + start, end - start};
 }
 
 void SourceFile::wait_for_data(int ms) const {

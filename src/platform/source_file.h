@@ -3,7 +3,9 @@
 // A line reaches the reader in pieces straight from a fixed read buffer, so that a line
 // of any length, or one that never ends, takes no more memory than a short one.
 #pragma once
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,10 +42,18 @@ class SourceFile {
   // most `most` of them, straight from the read buffer (valid until the next load).
   // line_end is true when the line ends after them; its line end is passed over then.
   std::string_view take_piece(size_t most, bool& line_end);
-  // After load() gave 0: the next line with its line end when the buffer holds it whole
-  // and it has no control code (byte below 32) and at most `most` characters; empty
-  // otherwise. Nothing is passed over (see pass_over).
-  std::string_view plain_line(size_t most) const;
+  // After load() gave 0: the line that begins `from` bytes after the next one, with its
+  // line end, when the buffer holds it whole and it has no control code (byte below 32)
+  // and at most `most` characters; empty otherwise. Nothing is passed over (pass_over).
+  std::string_view plain_line(size_t from, size_t most) const {
+    size_t at = pos_ + from;
+    if (at >= len_) return {};
+    size_t end = next_control(at, std::min(len_, at + most + 1));
+    // The text of this buffer ends at its first code 26 (a control code too). A CR that
+    // ends the buffer may have its LF in the next one.
+    if (end - at > most || end + 1 >= len_ || buf_[end] != '\r') return {};
+    return {buf_.data() + at, end - at + (buf_[end + 1] == '\n' ? 2 : 1)};
+  }
   // Passes over n bytes that plain_line gave.
   void pass_over(size_t n) { pos_ += n; }
   // Waits up to ms milliseconds for a pipe or device to have data.
@@ -51,10 +61,24 @@ class SourceFile {
 
  private:
   int load_more();
+  // The first control code of the buffer at or after `at`; `limit` (at most len_) when
+  // there is none before it.
+  size_t next_control(size_t at, size_t limit) const {
+    if (at >= limit) return limit;
+    size_t word = at / 64;
+    uint64_t bits = controls_[word] & (~uint64_t{0} << (at % 64));
+    while (bits == 0) {
+      if (++word * 64 >= limit) return limit;
+      bits = controls_[word];
+    }
+    return std::min(limit, word * 64 + static_cast<size_t>(__builtin_ctzll(bits)));
+  }
   int fill();  // 0 (bytes read, or the end of the data), kNoDataYet or 57
+  void index_controls();
   int fd_ = -1;
   bool waits_ = false;  // a pipe or device: data may come later
   std::vector<char> buf_;
+  std::vector<uint64_t> controls_;  // a bit for each byte below 32 in the buffer
   size_t pos_ = 0;
   size_t len_ = 0;
   size_t eof_mark_ = 0;  // where the first code 26 of the buffer is (len_ when none)

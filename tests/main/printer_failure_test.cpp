@@ -19,11 +19,14 @@ namespace {
 
 using Failure = test::CaptureSink::Failure;
 
-// A source file whose listing is about 150 KiB: the listing channel sends it in two full
-// buffers of 64 KiB and a last part at the end of the listing.
+// What the listing channel sends at a time.
+constexpr size_t kSend = 256 * 1024;
+
+// A source file whose listing is about 600 KiB: the listing channel sends it in two full
+// buffers and a last part at the end of the listing.
 std::string big_source() {
   std::string text;
-  for (int i = 1; i <= 2500; ++i)
+  for (int i = 1; i <= 10000; ++i)
     text += "LINE " + std::to_string(i) + ": PRINT \"THE QUICK BROWN FOX JUMPS OVER\"; X" +
             std::to_string(i * 7) + "\r\n";
   return text;
@@ -53,8 +56,8 @@ std::string list_lines(test::TestMachine& m, Ctx& c, int count) {
 TEST(PrinterFailure, TheListingLoopResendsExactlyWhatDidNotGoOut) {
   test::TestMachine clean;
   Ctx clean_ctx{clean.io, RunState{}};
-  const std::string expected = list_lines(clean, clean_ctx, 2600);
-  ASSERT_GT(expected.size(), 2u * 64 * 1024);
+  const std::string expected = list_lines(clean, clean_ctx, 10000);
+  ASSERT_GT(expected.size(), 2 * kSend);
   const size_t end = expected.size();
   struct Case {
     const char* name;
@@ -62,19 +65,19 @@ TEST(PrinterFailure, TheListingLoopResendsExactlyWhatDidNotGoOut) {
   } cases[] = {
       {"first byte", {{0, 24}}},
       {"inside the first buffer", {{1000, 27}}},
-      {"at the end of the first buffer", {{64 * 1024, 57}}},
-      {"inside the second buffer", {{100000, 25}}},
+      {"at the end of the first buffer", {{kSend, 57}}},
+      {"inside the second buffer", {{kSend + 40000, 25}}},
       {"inside the last part", {{end - 3000, 24}}},
       {"last byte", {{end - 1, 27}}},
       {"twice at one place", {{5000, 24}, {5000, 27}}},
-      {"in every part", {{10, 57}, {70000, 24}, {end - 2, 25}}},
+      {"in every part", {{10, 57}, {kSend + 6000, 24}, {end - 2, 25}}},
   };
   for (const auto& t : cases) {
     test::TestMachine m;
     m.printer_failures = t.plan;
     Ctx c{m.io, RunState{}};
     auto seen = test::answer_screens(m, "n", std::vector<std::string>(t.plan.size(), ""));
-    std::string out = list_lines(m, c, 2600);
+    std::string out = list_lines(m, c, 10000);
     EXPECT_TRUE(out == expected) << t.name << ": " << out.size() << " bytes, not " << end;
     ASSERT_EQ(seen->reports.size(), t.plan.size()) << t.name;
     for (size_t i = 0; i < t.plan.size(); ++i) {
@@ -117,14 +120,14 @@ TEST(PrinterFailure, AWholeRunRetriedAfterEachFailureGivesTheSameListing) {
   ASSERT_TRUE(clean.seen->reports.empty());
   const std::string expected = clean.listing();
   const size_t end = clean.m.printer->size();
-  ASSERT_GT(end, 2u * 64 * 1024);
+  ASSERT_GT(end, 2 * kSend);
   struct Case {
     const char* name;
     std::vector<Failure> plan;
   } cases[] = {
       {"title page", {{200, 24}}},
       {"inside the first buffer", {{30000, 27}}},
-      {"inside the second buffer", {{90000, 57}}},
+      {"inside the second buffer", {{kSend + 26000, 57}}},
       {"inside the last part", {{end - 10000, 25}}},
       {"the last page eject", {{end - 2, 24}}},
       {"middle and end", {{50000, 27}, {end - 1, 57}}},

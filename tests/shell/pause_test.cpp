@@ -391,13 +391,14 @@ class PauseRuns : public testing::Test {
 
   void SetUp() override {
     std::string src;
-    for (int i = 1; i <= 6000; ++i)
+    // Long enough that the listing channel sends it in several parts.
+    for (int i = 1; i <= 24000; ++i)
       src += std::to_string(i * 10) + " PRINT \"LINE" + std::to_string(i) + "\"\r\n";
     m.write_file("PROG.BAS", src);
     m.set_keys(accept_all);
     ASSERT_EQ(m.run(kTail), 0);
     reference = normalized(*m.printer);
-    ASSERT_GT(reference.size(), 100000u);
+    ASSERT_GT(reference.size(), 600000u);
     m.printer->clear();
     m.io.clock = std::make_unique<FixedClock>(ClockReading{1992, 9, 23, 10, 15, 30, 0});
   }
