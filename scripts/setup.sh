@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the build needs when it is missing (Debian/Ubuntu): compiler, CMake,
-# ncursesw, GoogleTest, Google Benchmark, tmux for the terminal tests.
+# ncursesw, GoogleTest, Google Benchmark, tmux for the terminal tests; cairo, fontconfig and
+# the DejaVu fonts for the PDF printer, poppler's tools to check its PDFs in the tests.
 set -euo pipefail
 need=()
 command -v g++ >/dev/null || need+=(g++)
@@ -10,6 +11,10 @@ command -v tmux >/dev/null || need+=(tmux)
 pkg-config --exists ncursesw 2>/dev/null || need+=(libncurses-dev)
 [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
 [ -f /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
+pkg-config --exists cairo-pdf cairo-ft 2>/dev/null || need+=(libcairo2-dev)
+pkg-config --exists fontconfig 2>/dev/null || need+=(libfontconfig-dev)
+[ -f /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf ] || need+=(fonts-dejavu-core)
+command -v pdftotext >/dev/null || need+=(poppler-utils)
 if [ ${#need[@]} -gt 0 ]; then
   sudo=""
   [ "$(id -u)" -ne 0 ] && sudo=sudo

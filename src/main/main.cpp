@@ -5,12 +5,15 @@
 
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 
+#include "main/host_config.h"
 #include "main/host_options.h"
 #include "main/main_flow.h"
 #include "platform/codepage.h"
+#include "platform/printer_report.h"
 #include "platform/terminal.h"
 #include "text/text_ops.h"
 
@@ -57,6 +60,22 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  // Port targets: the configuration file's, then the command line's, which win.
+  std::vector<std::pair<std::string, std::string>> targets;
+  if (!read_host_config(host_config_path(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")),
+                        targets, error)) {
+    std::cerr << error << "\n";
+    return 2;
+  }
+  for (auto& [device, target] : options.devices) {
+    std::string problem = Devices::target_problem(target);
+    if (!problem.empty()) {
+      std::cerr << "stelvan: --" << device << ": " << problem << "\n";
+      return 2;
+    }
+    targets.emplace_back(device, target);
+  }
+
   Platform io;
   std::error_code ec;
   std::string start_folder = std::filesystem::current_path(ec).string();
@@ -77,7 +96,7 @@ int main(int argc, char** argv) {
                                     start_dos.substr(2).empty() ? "\\" : start_dos.substr(2));
   }
   io.devices.set_start_folder(start_folder);
-  for (auto& [device, target] : options.devices) io.devices.map(device, target);
+  for (auto& [device, target] : targets) io.devices.map(device, target);
   if (options.fixed_clock) io.clock = std::make_unique<FixedClock>(*options.fixed_clock);
   io.command_tail = options.command_tail;
   io.program_path = own_path();
@@ -101,5 +120,6 @@ int main(int argc, char** argv) {
   int status = run_program(io);
   if (terminal) terminal->stop();
   print_last_screen(io.screen);
+  std::cerr << report_text(io.devices.reports());
   return status;
 }

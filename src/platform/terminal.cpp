@@ -126,7 +126,9 @@ struct termios g_saved_termios {};
 char g_restore_bytes[512];
 size_t g_restore_length = 0;
 
-constexpr std::array<int, 8> kFatalSignals = {SIGTERM, SIGHUP,  SIGINT, SIGQUIT,
+// SIGPIPE among them: writes to printer pipes hold it back, but one that comes anyway
+// must not leave the terminal raw.
+constexpr std::array<int, 9> kFatalSignals = {SIGTERM, SIGHUP,  SIGINT, SIGQUIT, SIGPIPE,
                                               SIGSEGV, SIGABRT, SIGBUS, SIGFPE};
 constexpr int kMaxSignal = 65;
 struct sigaction g_old_actions[kMaxSignal];
