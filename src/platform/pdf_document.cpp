@@ -79,6 +79,30 @@ struct PdfDocument::Impl {
   std::string out;  // bytes made and not yet taken
 };
 
+namespace {
+
+// Shows code page 437 text with its first glyph at (x, y) and each next one a character
+// pitch further, whatever the font's own advance; the text stays extractable.
+void show_run(cairo_t* cr, double pitch, std::string_view bytes, double x, double y) {
+  std::string text = cp437_text_to_utf8(bytes);
+  cairo_glyph_t* glyphs = nullptr;
+  int glyph_count = 0;
+  cairo_text_cluster_t* clusters = nullptr;
+  int cluster_count = 0;
+  cairo_text_cluster_flags_t flags{};
+  if (cairo_scaled_font_text_to_glyphs(cairo_get_scaled_font(cr), x, y, text.data(),
+                                       static_cast<int>(text.size()), &glyphs, &glyph_count,
+                                       &clusters, &cluster_count, &flags) != CAIRO_STATUS_SUCCESS)
+    return;
+  for (int g = 0; g < glyph_count; ++g) glyphs[g].x = x + g * pitch;
+  cairo_show_text_glyphs(cr, text.data(), static_cast<int>(text.size()), glyphs, glyph_count,
+                         clusters, cluster_count, flags);
+  cairo_glyph_free(glyphs);
+  cairo_text_cluster_free(clusters);
+}
+
+}  // namespace
+
 double PdfDocument::characters_per_inch(int columns) {
   if (columns <= 80) return 10;
   if (columns <= 96) return 12;
@@ -131,30 +155,18 @@ PdfDocument::~PdfDocument() {
 void PdfDocument::add_page(const PrintedPage& page) {
   Impl& d = *impl_;
   if (d.cr == nullptr) return;
-  cairo_scaled_font_t* font = cairo_get_scaled_font(d.cr);
   for (size_t i = 0; i < page.lines.size(); ++i) {
     std::string_view line = page.lines[i];
     // Columns beyond the sheet's right edge are off the paper.
     line = line.substr(0, std::min(line.size(), d.columns_on_sheet));
-    size_t end = line.find_last_not_of(' ');
-    if (end == std::string_view::npos) continue;
-    std::string text = cp437_text_to_utf8(line.substr(0, end + 1));
-    cairo_glyph_t* glyphs = nullptr;
-    int glyph_count = 0;
-    cairo_text_cluster_t* clusters = nullptr;
-    int cluster_count = 0;
-    cairo_text_cluster_flags_t flags{};
     const double y = static_cast<double>(i) * d.line_pitch + d.baseline;
-    if (cairo_scaled_font_text_to_glyphs(font, d.left, y, text.data(),
-                                         static_cast<int>(text.size()), &glyphs, &glyph_count,
-                                         &clusters, &cluster_count, &flags) != CAIRO_STATUS_SUCCESS)
-      continue;
-    // One glyph per column, each at its column whatever the font's own advance.
-    for (int g = 0; g < glyph_count; ++g) glyphs[g].x = d.left + g * d.char_pitch;
-    cairo_show_text_glyphs(d.cr, text.data(), static_cast<int>(text.size()), glyphs, glyph_count,
-                           clusters, cluster_count, flags);
-    cairo_glyph_free(glyphs);
-    cairo_text_cluster_free(clusters);
+    // Each run of printed characters is shown at its column, one glyph per column.
+    for (size_t start = line.find_first_not_of(' '); start != std::string_view::npos;) {
+      size_t end = std::min(line.find(' ', start), line.size());
+      show_run(d.cr, d.char_pitch, line.substr(start, end - start), d.left + start * d.char_pitch,
+               y);
+      start = line.find_first_not_of(' ', end);
+    }
   }
   cairo_show_page(d.cr);
 }
