@@ -9,10 +9,10 @@
 #include <filesystem>
 #include <iostream>
 
-#include "main/host_config.h"
 #include "main/host_options.h"
 #include "main/main_flow.h"
 #include "platform/codepage.h"
+#include "platform/host_config.h"
 #include "platform/printer_report.h"
 #include "platform/terminal.h"
 #include "text/text_ops.h"

@@ -129,13 +129,7 @@ class HostSink : public Sink {
       fd_ = -1;
     }
     // The command sees the end of the listing; its messages are read until it ends.
-    while (child_ > 0) {
-      if (messages_fd_ >= 0) {
-        pollfd p{messages_fd_, POLLIN, 0};
-        ::poll(&p, 1, 20);
-      }
-      command_ended();
-    }
+    while (child_ > 0) command_ended(100);
     if (child_ended_ && !child_ok_) error = kDeviceIoError;  // it did not print
     if (messages_fd_ >= 0) {
       ::close(messages_fd_);
@@ -167,7 +161,12 @@ class HostSink : public Sink {
         }
         break;
       }
-      if (r < 0 && errno != EINTR) break;
+      if (r < 0 && errno != EINTR) {
+        // Reaped by someone else (SIGCHLD ignored): how it ended is not known.
+        child_ = -1;
+        child_ended_ = child_ok_ = true;
+        break;
+      }
       if (Clock::now() >= deadline) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
@@ -177,7 +176,10 @@ class HostSink : public Sink {
  private:
   void take_messages() {
     if (messages_fd_ < 0) return;
-    messages_.take(messages_fd_);
+    if (!messages_.take(messages_fd_)) {
+      ::close(messages_fd_);  // the command has closed its standard error
+      messages_fd_ = -1;
+    }
     if (report_) {
       report_->messages = messages_.text();
       report_->messages_dropped = messages_.dropped();

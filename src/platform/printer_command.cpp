@@ -73,12 +73,12 @@ bool split_command_words(std::string_view command, std::vector<std::string>& wor
   return true;
 }
 
-void CommandMessages::take(int fd) {
+bool CommandMessages::take(int fd) {
   char buf[4096];
   for (;;) {
     ssize_t n = ::read(fd, buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
+    if (n <= 0) return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
     size_t got = static_cast<size_t>(n);
     size_t keep = std::min(got, kKept - std::min(kKept, text_.size()));
     text_.append(buf, keep);

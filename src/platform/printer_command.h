@@ -22,8 +22,8 @@ bool split_command_words(std::string_view command, std::vector<std::string>& wor
 class CommandMessages {
  public:
   static constexpr size_t kKept = 8 * 1024;
-  // Reads what the descriptor holds now, without waiting.
-  void take(int fd);
+  // Reads what the descriptor holds now, without waiting; false once it is at its end.
+  bool take(int fd);
   const std::string& text() const { return text_; }
   size_t dropped() const { return dropped_; }
 

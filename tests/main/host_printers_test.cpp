@@ -374,7 +374,7 @@ TEST(HostPrinters, AFifoWhoseReaderGoesAwayIsAPrinterFailure) {
   int status = m.run("/n=c:\\BIG.BAS");
   away.join();
   EXPECT_GE(taken, 10000u);  // the listing was under way
-  EXPECT_EQ(status, 1);  // stopped at the second report, not killed by SIGPIPE
+  EXPECT_EQ(status, 1);      // stopped at the second report, not killed by SIGPIPE
   ASSERT_EQ(seen->reports().size(), 2u);
   for (const auto& report : seen->reports()) {
     EXPECT_EQ(report.at(10, 40, 2), "57");

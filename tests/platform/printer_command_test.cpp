@@ -124,20 +124,20 @@ TEST_F(PrinterCommandTest, WhatAFailingCommandSaysIsKeptWithItsExitStatus) {
   const PrinterReport& r = *devices.reports()[0];
   EXPECT_EQ(r.ended, "exit status 1");
   EXPECT_EQ(r.messages, "lp: The printer or class does not exist.\n");
-  EXPECT_EQ(report_text(devices.reports()),
-            "stelvan: the listing went to the command \"" + command + "\" (LPT1)\n" +
-                "stelvan: the printer command \"" + command +
-                "\" ended with exit status 1; it said:\n" +
-                "lp: The printer or class does not exist.\n");
+  EXPECT_EQ(report_text(devices.reports()), "stelvan: the listing went to the command \"" +
+                                                command + "\" (LPT1)\n" +
+                                                "stelvan: the printer command \"" + command +
+                                                "\" ended with exit status 1; it said:\n" +
+                                                "lp: The printer or class does not exist.\n");
 }
 
 TEST_F(PrinterCommandTest, ALoudCommandNeitherBlocksNorFloodsTheReport) {
   // The command fills its standard error far beyond a pipe before it reads the listing.
   const std::string listing(1024 * 1024, 'L');
-  ASSERT_EQ(print("|sh -c 'head -c 200000 /dev/zero | tr \"\\\\0\" E >&2; cat > " + folder_ +
-                      "/out.prn'",
-                  listing),
-            0);
+  ASSERT_EQ(
+      print("|sh -c 'head -c 200000 /dev/zero | tr \"\\\\0\" E >&2; cat > " + folder_ + "/out.prn'",
+            listing),
+      0);
   EXPECT_TRUE(contents(folder_ + "/out.prn") == listing);
   const PrinterReport& r = *devices.reports().back();
   EXPECT_EQ(r.messages, std::string(CommandMessages::kKept, 'E'));
@@ -152,9 +152,10 @@ TEST_F(PrinterCommandTest, ACommandThatCannotStartIsReported) {
   auto o = devices.open("lpt2", drives, screen);
   EXPECT_EQ(o.error, 68);
   std::string report = report_text(devices.reports());
-  EXPECT_EQ(report,
-            "stelvan: LPT2: the printer command \"stelvan-no-such-command -x\" cannot be started: No "
-            "such file or directory\n");
+  EXPECT_EQ(
+      report,
+      "stelvan: LPT2: the printer command \"stelvan-no-such-command -x\" cannot be started: No "
+      "such file or directory\n");
 }
 
 }  // namespace

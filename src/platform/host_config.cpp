@@ -1,8 +1,7 @@
 // Reading the host configuration file.
-#include "main/host_config.h"
+#include "platform/host_config.h"
 
-#include <cerrno>
-#include <cstring>
+#include <filesystem>
 #include <fstream>
 
 #include "platform/devices.h"
@@ -30,11 +29,11 @@ std::string host_config_path(const char* xdg_config_home, const char* home) {
 bool read_host_config(const std::string& path,
                       std::vector<std::pair<std::string, std::string>>& devices,
                       std::string& error) {
-  errno = 0;
+  std::error_code ec;
+  if (path.empty() || !std::filesystem::exists(path, ec)) return true;
   std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    if (errno == ENOENT) return true;
-    error = "stelvan: " + path + ": " + std::strerror(errno);
+  if (!in || std::filesystem::is_directory(path, ec)) {
+    error = "stelvan: " + path + ": cannot be read";
     return false;
   }
   std::string line;

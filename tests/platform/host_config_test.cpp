@@ -1,6 +1,6 @@
 // Tests of the host configuration file: where it is, the port targets it keeps, one
 // clear error for a bad line, and the program refusing to start on one.
-#include "main/host_config.h"
+#include "platform/host_config.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
