@@ -59,6 +59,15 @@ cairo_font_face_t* find_font(std::string& problem) {
   return face;
 }
 
+// Characters per inch for a line of `columns` characters within 8 inches: 10 up to 80
+// columns, 12 up to 96, 17.1 up to 137, just enough beyond that.
+double characters_per_inch(int columns) {
+  if (columns <= 80) return 10;
+  if (columns <= 96) return 12;
+  if (columns <= 137) return 17.1;
+  return columns / 8.0;
+}
+
 std::string iso_date(const ClockReading& r) {
   char text[32];
   std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", r.year, r.month, r.day, r.hour,
@@ -102,13 +111,6 @@ void show_run(cairo_t* cr, double pitch, std::string_view bytes, double x, doubl
 }
 
 }  // namespace
-
-double PdfDocument::characters_per_inch(int columns) {
-  if (columns <= 80) return 10;
-  if (columns <= 96) return 12;
-  if (columns <= 137) return 17.1;
-  return columns / 8.0;
-}
 
 std::unique_ptr<PdfDocument> PdfDocument::start(const PaperSetup& paper, std::string& problem) {
   cairo_font_face_t* face = find_font(problem);

@@ -32,10 +32,6 @@ class PdfDocument {
   // The document's bytes made since the last call.
   std::string take_output();
 
-  // Characters per inch for a line of `columns` characters within 8 inches: 10 up to
-  // 80 columns, 12 up to 96, 17.1 up to 137, just enough beyond that.
-  static double characters_per_inch(int columns);
-
  private:
   PdfDocument() = default;
   struct Impl;
