@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what the build needs when it is missing (Debian/Ubuntu): compiler, CMake,
-# ncursesw, GoogleTest, Google Benchmark, tmux for the terminal tests; cairo, fontconfig and
+# ncursesw, GoogleTest, Google Benchmark, tmux for the terminal tests, groff to check the
+# man page, dpkg-dev for the Debian package's library dependencies; cairo, fontconfig and
 # the DejaVu fonts for the PDF printer, poppler's tools to check its PDFs in the tests.
+# With --lint also clang-format and clang-tidy 19 for the checks CI runs.
 set -euo pipefail
 need=()
 command -v g++ >/dev/null || need+=(g++)
@@ -15,9 +17,19 @@ pkg-config --exists cairo-pdf cairo-ft 2>/dev/null || need+=(libcairo2-dev)
 pkg-config --exists fontconfig 2>/dev/null || need+=(libfontconfig-dev)
 [ -f /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf ] || need+=(fonts-dejavu-core)
 command -v pdftotext >/dev/null || need+=(poppler-utils)
-if [ ${#need[@]} -gt 0 ]; then
+command -v groff >/dev/null || need+=(groff-base)
+command -v dpkg-shlibdeps >/dev/null || need+=(dpkg-dev)
+lint=()
+if [ "${1:-}" = --lint ]; then
+  command -v clang-format >/dev/null || lint+=(clang-format)
+  command -v clang-tidy-19 >/dev/null || lint+=(clang-tidy-19)
+fi
+if [ ${#need[@]} -gt 0 ] || [ ${#lint[@]} -gt 0 ]; then
   sudo=""
   [ "$(id -u)" -ne 0 ] && sudo=sudo
   $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${need[@]}"
+  export DEBIAN_FRONTEND=noninteractive
+  [ ${#need[@]} -eq 0 ] || $sudo apt-get install -y -qq "${need[@]}"
+  # The linters without the rest of their toolchain.
+  [ ${#lint[@]} -eq 0 ] || $sudo apt-get install -y -qq --no-install-recommends "${lint[@]}"
 fi

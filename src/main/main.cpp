@@ -12,6 +12,7 @@
 #include "main/host_options.h"
 #include "main/main_flow.h"
 #include "platform/codepage.h"
+#include "platform/config_folder.h"
 #include "platform/host_config.h"
 #include "platform/printer_report.h"
 #include "platform/terminal.h"
@@ -32,7 +33,7 @@ std::string own_path() {
 void print_last_screen(const Screen& screen) {
   int last = 0;
   for (int r = 1; r <= Screen::kRows; ++r)
-    if (strip_trailing(screen.row_text(screen.visible_page(), r), " ").size() > 0) last = r;
+    if (!strip_trailing(screen.row_text(screen.visible_page(), r), " ").empty()) last = r;
   for (int r = 1; r <= last; ++r) {
     std::string row = strip_trailing(screen.row_text(screen.visible_page(), r), " ");
     std::string out;
@@ -99,7 +100,7 @@ int main(int argc, char** argv) {
   for (auto& [device, target] : targets) io.devices.map(device, target);
   if (options.fixed_clock) io.clock = std::make_unique<FixedClock>(*options.fixed_clock);
   io.command_tail = options.command_tail;
-  io.program_path = own_path();
+  io.program_path = settings_program_path(own_path());
 
   std::unique_ptr<ScreenLog> log;
   if (!options.screen_log.empty()) {

@@ -8,6 +8,6 @@ namespace stelvan {
 
 // Shows the screen until a width from 1 to 256 is confirmed and returns it; page 0 is
 // active and visible afterwards.
-int choose_paper_width(Ctx& c, std::string device_name, int mono);
+int choose_paper_width(Ctx& c, const std::string& device_name, int mono);
 
 }  // namespace stelvan

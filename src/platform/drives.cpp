@@ -4,6 +4,7 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -11,20 +12,11 @@
 #include <set>
 
 #include "platform/error_numbers.h"
+#include "platform/host_names.h"
 
 namespace stelvan {
 
 namespace {
-
-char upper_ascii(char ch) {
-  return (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 32) : ch;
-}
-
-std::string upper_ascii(std::string_view s) {
-  std::string out(s);
-  for (char& ch : out) ch = upper_ascii(ch);
-  return out;
-}
 
 bool is_letter(char ch) {
   return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z');
@@ -131,10 +123,6 @@ int list_folder(const std::string& folder, std::vector<Named>& out) {
     }
   }
   return 0;
-}
-
-std::string join_host(const std::string& folder, const std::string& name) {
-  return folder == "/" ? "/" + name : folder + "/" + name;
 }
 
 // A DOS path taken apart: its drive and the components from the drive's root.
@@ -342,6 +330,13 @@ bool Drives::is_mapped(char letter) const {
 std::string Drives::host_folder(char letter) const {
   auto it = folders_.find(upper_ascii(letter));
   return it == folders_.end() ? "" : it->second;
+}
+
+uint64_t Drives::free_bytes(char letter) const {
+  std::string folder = host_folder(letter);
+  struct statvfs vfs {};
+  if (folder.empty() || ::statvfs(folder.c_str(), &vfs) != 0) return 0;
+  return static_cast<uint64_t>(vfs.f_bavail) * vfs.f_frsize;
 }
 
 int Drives::set_current_drive(char letter) {

@@ -22,7 +22,7 @@ std::string host_config_path(const char* xdg_config_home, const char* home) {
   // A relative XDG_CONFIG_HOME is not to be used.
   if (xdg_config_home && xdg_config_home[0] == '/')
     return std::string(xdg_config_home) + "/stelvan/stelvan.conf";
-  if (home && home[0] != '\0') return std::string(home) + "/.config/stelvan/stelvan.conf";
+  if (home && home[0] == '/') return std::string(home) + "/.config/stelvan/stelvan.conf";
   return "";
 }
 

@@ -88,6 +88,7 @@ bool CommandMessages::take(int fd) {
 
 int start_command(const std::vector<std::string>& words, StartedCommand& out) {
   std::vector<char*> argv;
+  argv.reserve(words.size() + 1);
   for (const auto& w : words) argv.push_back(const_cast<char*>(w.c_str()));
   argv.push_back(nullptr);
   int input[2];

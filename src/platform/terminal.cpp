@@ -334,7 +334,7 @@ void Terminal::Impl::draw(const Screen& screen) {
   const Screen::Page& cells = screen.page_cells(page);
   for (int r = 0; r < Screen::kRows; ++r) {
     for (int c = 0; c < Screen::kCols; ++c) {
-      const Cell& cell = cells[static_cast<size_t>(r * Screen::kCols + c)];
+      const Cell& cell = cells[static_cast<size_t>(r) * Screen::kCols + static_cast<size_t>(c)];
       short pair = 0;
       attr_t a = attributes(cell.attr, pair);
       wchar_t text[2] = {static_cast<wchar_t>(cp437_to_unicode(cell.ch)), L'\0'};
@@ -476,6 +476,10 @@ std::unique_ptr<KeySource> Terminal::key_source() {
 bool Terminal::monochrome() const {
   if (!impl_ || impl_->screen == nullptr) return true;
   return !::has_colors() || COLORS < 8;
+}
+
+void Terminal::bell() {
+  write_all(STDOUT_FILENO, "\a", 1);
 }
 
 void Terminal::stop() {

@@ -27,13 +27,12 @@
 #include "support/machine.h"
 #include "support/process.h"
 #include "support/screen_answers.h"
-#include "support/staged_keys.h"
 #include "text/text_ops.h"
 
 namespace stelvan {
 namespace {
 
-using Failure = CaptureSink::Failure;
+using Failure = test::CaptureSink::Failure;
 
 // A source of a few pages: code page 437 boxes and bars, tabs, a line that wraps.
 std::string source(int lines) {
@@ -142,8 +141,7 @@ struct TargetRun {
     m.write_file("PROG.BAS", source(150));
     write_paper(m, length, width, lpi, page_format_control);
     m.io.devices.map("lpt1", form + m.dir + "/" + file);
-    m.io.keyboard.set_source(
-        std::make_unique<test::ScreenAnswers>(m.io.screen, "n", std::vector<std::string>{}));
+    test::answer_screens(m, "n", {});
     status = m.run("/n=c:\\PROG.BAS");
   }
 };
@@ -216,12 +214,9 @@ std::string pdf_listing(const std::vector<Failure>& plan, size_t& reports) {
     auto pdf = PdfDocument::start(paper, problem);
     EXPECT_NE(pdf, nullptr) << problem;
     return rendered_printer(paper.page_length, std::move(pdf),
-                            std::make_unique<CaptureSink>(bytes, plan), nullptr);
+                            std::make_unique<test::CaptureSink>(bytes, plan), nullptr);
   });
-  auto answers = std::make_unique<test::ScreenAnswers>(m.io.screen, "n",
-                                                       std::vector<std::string>(plan.size(), ""));
-  auto* seen = answers.get();
-  m.io.keyboard.set_source(std::move(answers));
+  auto seen = test::answer_screens(m, "n", std::vector<std::string>(plan.size(), ""));
   Ctx c{m.io, RunState{}};
   init_shared_constants(c);
   install_trap(c, general_error_trap);
@@ -248,7 +243,7 @@ std::string pdf_listing(const std::vector<Failure>& plan, size_t& reports) {
       c.st.last_device_error = *c.st.listing.last_failure();
     check(error);
   });
-  reports = seen->reports().size();
+  reports = seen->reports.size();
   return *bytes;
 }
 
@@ -275,19 +270,6 @@ TEST(HostPrinters, FailuresAndRetriesInsideAPdfRunLeaveThePdfAsItWouldBe) {
   }
 }
 
-KeyPress escape() {
-  KeyPress k;
-  k.ch = 27;
-  k.scan = kScanEscape;
-  return k;
-}
-
-KeyPress ctrl_break() {
-  KeyPress k;
-  k.ctrl_break = true;
-  return k;
-}
-
 // A run to a PDF printer left in the middle of the listing by a key; the PDF it made.
 struct LeftRun {
   test::TestMachine m;
@@ -298,11 +280,9 @@ struct LeftRun {
     m.io.devices.map("lpt1", "pdf:" + m.dir + "/listing.pdf");
     std::string keys = "n\r\r\r" + pause_answer;
     for (int i = 1; i < runs; ++i) keys += "n\r\r\r";
-    auto staged = std::make_unique<test::StagedKeys>(test::keys_of(keys));
     // Once the listing is under way (the title page is printed).
-    staged->interrupt([this] { return strip_trailing(m.row(4), " ").rfind("listing  ", 0) == 0; },
-                      interrupt);
-    m.io.keyboard.set_source(std::move(staged));
+    m.set_keys(keys, true)
+        .interrupt([this] { return m.row(4).rfind("listing  ", 0) == 0; }, interrupt);
     status = m.run("/n=c:\\PROG.BAS");
   }
   int pdf_pages() {
@@ -315,18 +295,18 @@ struct LeftRun {
 TEST(HostPrinters, ThePdfIsCompleteOnEveryWayOut) {
   if (!have_poppler()) GTEST_SKIP() << "poppler-utils is not installed";
   {
-    LeftRun stop(escape(), "s");
+    LeftRun stop(test::escape_key(), "s");
     EXPECT_EQ(stop.status, 0);
     EXPECT_GE(stop.pdf_pages(), 1) << "pause screen, S";
   }
   {
-    LeftRun broken(ctrl_break(), "");
+    LeftRun broken(test::ctrl_break_key(), "");
     EXPECT_EQ(broken.status, 0);
     EXPECT_GE(broken.pdf_pages(), 1) << "Ctrl+Break";
   }
   {
     // R: the first document is ended, and the run's second is a new, whole one.
-    LeftRun restarted(escape(), "r", 2);
+    LeftRun restarted(test::escape_key(), "r", 2);
     EXPECT_EQ(restarted.status, 0);
     ASSERT_EQ(restarted.m.io.devices.reports().size(), 2u);
     EXPECT_GE(restarted.m.io.devices.reports()[0]->pages, 1);
@@ -338,8 +318,7 @@ TEST(HostPrinters, ThePdfIsCompleteOnEveryWayOut) {
     m.write_file("PROG.BAS", source(400));
     write_paper(m, 66, 80, 6, true);
     m.io.devices.map("lpt1", "pdf:/dev/full");
-    m.io.keyboard.set_source(
-        std::make_unique<test::ScreenAnswers>(m.io.screen, "n", std::vector<std::string>{"q"}));
+    test::answer_screens(m, "n", {"q"});
     EXPECT_EQ(m.run("/n=c:\\PROG.BAS"), 1);
   }
 }
@@ -367,16 +346,13 @@ TEST(HostPrinters, AFifoWhoseReaderGoesAwayIsAPrinterFailure) {
     ::close(reader);
   });
   m.io.devices.map("lpt1", fifo);
-  auto answers =
-      std::make_unique<test::ScreenAnswers>(m.io.screen, "n", std::vector<std::string>{"", "q"});
-  auto* seen = answers.get();
-  m.io.keyboard.set_source(std::move(answers));
+  auto seen = test::answer_screens(m, "n", {"", "q"});
   int status = m.run("/n=c:\\BIG.BAS");
   away.join();
   EXPECT_GE(taken, 10000u);  // the listing was under way
   EXPECT_EQ(status, 1);      // stopped at the second report, not killed by SIGPIPE
-  ASSERT_EQ(seen->reports().size(), 2u);
-  for (const auto& report : seen->reports()) {
+  ASSERT_EQ(seen->reports.size(), 2u);
+  for (const auto& report : seen->reports) {
     EXPECT_EQ(report.at(10, 40, 2), "57");
     EXPECT_EQ(report.at(11, 33, 16), "DEVICE I/O ERROR");
     EXPECT_EQ(report.at(13, 41, 1), "2");  // the retry class

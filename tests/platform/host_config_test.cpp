@@ -3,11 +3,8 @@
 #include "platform/host_config.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
-
+#include "support/host_files.h"
 #include "support/process.h"
 
 namespace stelvan {
@@ -16,20 +13,14 @@ namespace {
 class HostConfigTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/stelvan-config-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    folder_ = pattern;
-    path_ = folder_ + "/stelvan/stelvan.conf";
-    std::filesystem::create_directories(folder_ + "/stelvan");
+    ASSERT_FALSE(folder_.empty());
+    tmp_.folder("stelvan");
   }
-  void TearDown() override {
-    std::error_code ec;
-    std::filesystem::remove_all(folder_, ec);
-  }
-  void write(const std::string& text) { std::ofstream(path_, std::ios::binary) << text; }
+  void write(const std::string& text) { tmp_.file("stelvan/stelvan.conf", text); }
 
-  std::string folder_;
-  std::string path_;
+  test::TempFolder tmp_;
+  std::string folder_ = tmp_.path();
+  std::string path_ = tmp_.at("stelvan/stelvan.conf");
 };
 
 TEST(HostConfigPath, FollowsTheXdgFolders) {
@@ -38,6 +29,7 @@ TEST(HostConfigPath, FollowsTheXdgFolders) {
   EXPECT_EQ(host_config_path("", "/home/u"), "/home/u/.config/stelvan/stelvan.conf");
   EXPECT_EQ(host_config_path("relative", "/home/u"), "/home/u/.config/stelvan/stelvan.conf");
   EXPECT_EQ(host_config_path(nullptr, nullptr), "");
+  EXPECT_EQ(host_config_path(nullptr, "relative"), "");
 }
 
 TEST_F(HostConfigTest, KeepsPortTargets) {

@@ -3,16 +3,12 @@
 #include "platform/printer_command.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "platform/devices.h"
 #include "platform/drives.h"
 #include "platform/printer_report.h"
 #include "platform/screen.h"
+#include "support/host_files.h"
 
 namespace stelvan {
 namespace {
@@ -60,21 +56,8 @@ TEST(PrinterTargets, AreCheckedBeforeUse) {
 
 class PrinterCommandTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/stelvan-command-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    folder_ = pattern;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    std::filesystem::remove_all(folder_, ec);
-  }
-  static std::string contents(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
+  void SetUp() override { ASSERT_FALSE(folder_.empty()); }
+  static std::string contents(const std::string& path) { return test::read_file(path); }
   // Sends bytes to a printer command on LPT1; the channel's error on closing.
   int print(const std::string& command, const std::string& bytes) {
     devices.map("lpt1", command);
@@ -89,7 +72,8 @@ class PrinterCommandTest : public ::testing::Test {
     return error;
   }
 
-  std::string folder_;
+  test::TempFolder tmp_;
+  std::string folder_ = tmp_.path();
   Devices devices;
   Drives drives;
   Screen screen;
