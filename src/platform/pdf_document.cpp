@@ -165,8 +165,8 @@ void PdfDocument::add_page(const PrintedPage& page) {
     // Each run of printed characters is shown at its column, one glyph per column.
     for (size_t start = line.find_first_not_of(' '); start != std::string_view::npos;) {
       size_t end = std::min(line.find(' ', start), line.size());
-      show_run(d.cr, d.char_pitch, line.substr(start, end - start), d.left + start * d.char_pitch,
-               y);
+      show_run(d.cr, d.char_pitch, line.substr(start, end - start),
+               d.left + static_cast<double>(start) * d.char_pitch, y);
       start = line.find_first_not_of(' ', end);
     }
   }
