@@ -103,10 +103,10 @@ const std::vector<HostOption>& host_option_table() {
       {"--drive", nullptr, "X:DIR",
        "drive X is the host folder DIR (repeatable; the\ndefault C: is /)", take_drive},
       {"--lpt1", nullptr, "TARGET",
-       "where printer LPT1 writes (also --lpt2, --lpt3,\n--com1 ... --com4): a file, a device such "
-       "as\n"
-       "/dev/usb/lp0, or |COMMAND (run without a shell, as\nin \"--lpt1=|lp -d office\"); "
-       "default LPTn.PRN in\nthe start folder",
+       "where printer LPT1 writes (also --lpt2, --lpt3,\n--com1, --com2, --com3, --com4): a file, "
+       "a\n"
+       "device such as /dev/usb/lp0, or |COMMAND (run\nwithout a shell, as in "
+       "\"--lpt1=|lp -d office\");\ndefault LPTn.PRN or COMn.PRN in the start folder",
        take_port},
       {"--lpt2", nullptr, "TARGET", nullptr, take_port},
       {"--lpt3", nullptr, "TARGET", nullptr, take_port},

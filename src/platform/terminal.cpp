@@ -388,12 +388,13 @@ std::unique_ptr<Terminal> Terminal::start(std::string* refusal) {
   t->impl_ = std::make_unique<Impl>();
   Impl& im = *t->impl_;
   const char* type = std::getenv("TERM");
-  const std::string advice = "; run it in a full-screen terminal such as xterm";
   im.screen = ::newterm(nullptr, stdout, stdin);
   if (im.screen == nullptr) {
     remove_handlers();
-    if (type == nullptr || *type == '\0') return refuse("TERM is not set" + advice);
-    return refuse("unknown terminal type '" + std::string(type) + "' (TERM)" + advice);
+    if (type == nullptr || *type == '\0')
+      return refuse("TERM is not set; set it to a full-screen terminal type");
+    return refuse("unknown terminal type '" + std::string(type) +
+                  "'; set TERM to a full-screen type");
   }
   ::set_term(im.screen);
   // Every screen position is set absolutely; a terminal that cannot move the cursor
@@ -403,8 +404,8 @@ std::unique_ptr<Terminal> Terminal::start(std::string* refusal) {
     ::delscreen(im.screen);
     im.screen = nullptr;
     remove_handlers();
-    return refuse("the terminal '" + std::string(type != nullptr ? type : "") +
-                  "' cannot move the cursor" + advice);
+    return refuse("terminal '" + std::string(type != nullptr ? type : "") +
+                  "' cannot move the cursor; set TERM to a full-screen type");
   }
   g_active = &im;
   ::raw();  // no signals from Ctrl+C, no flow control: every byte reaches the decoder

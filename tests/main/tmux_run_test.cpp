@@ -81,5 +81,37 @@ TEST(RealTerminal, AListingRunInTmux) {
   std::filesystem::remove_all(dir);
 }
 
+TEST(RealTerminal, ATerminalThatCannotPlaceTheCursorGetsOneLine) {
+  if (test::run_process({"tmux", "-V"}).status != 0) GTEST_SKIP() << "no tmux";
+  struct Case {
+    std::vector<std::string> env;
+    std::string line;
+  };
+  const Case cases[] = {
+      {{"TERM=dumb"},
+       "stelvan: terminal 'dumb' cannot move the cursor; set TERM to a full-screen type"},
+      {{"TERM=no-such-term"},
+       "stelvan: unknown terminal type 'no-such-term'; set TERM to a full-screen type"},
+      {{"-u", "TERM"}, "stelvan: TERM is not set; set it to a full-screen terminal type"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.line);
+    std::vector<std::string> command = {"env"};
+    command.insert(command.end(), k.env.begin(), k.env.end());
+    command.push_back(STELVAN_BINARY);
+    test::TmuxSession tmux(command);
+    ASSERT_TRUE(tmux.started());
+    for (int i = 0; i < 100 && !tmux.ended(); ++i) usleep(50000);
+    ASSERT_TRUE(tmux.ended());
+    EXPECT_EQ(tmux.exit_status(), 2);
+    // The terminal shows the one line and nothing else before tmux's note on the ended
+    // command.
+    std::string shown = tmux.capture_with_history();
+    shown = shown.substr(0, shown.find("Pane is dead"));
+    shown.erase(shown.find_last_not_of('\n') + 1);
+    EXPECT_EQ(shown, k.line);
+  }
+}
+
 }  // namespace
 }  // namespace stelvan

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <fstream>
 #include <thread>
 
 extern char** environ;
@@ -86,15 +87,19 @@ ProcessResult run_process(const std::vector<std::string>& args, const std::strin
 TmuxSession::TmuxSession(const std::vector<std::string>& command) {
   socket_ = "stelvan-test-" + std::to_string(::getpid()) + "-" +
             std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
-  std::vector<std::string> args = {"tmux", "-L", socket_, "-f", "/dev/null", "new-session",
+  // The pane stays after its command ends, however soon that is, so that what it showed
+  // and its exit status can be read.
+  config_ = "/tmp/" + socket_ + ".conf";
+  std::ofstream(config_) << "set-option -g remain-on-exit on\n";
+  std::vector<std::string> args = {"tmux", "-L", socket_, "-f", config_, "new-session",
                                    "-d",   "-x", "80",    "-y", "25"};
   args.insert(args.end(), command.begin(), command.end());
   started_ = run_process(args).status == 0;
-  if (started_) run_process({"tmux", "-L", socket_, "set-option", "-g", "remain-on-exit", "on"});
 }
 
 TmuxSession::~TmuxSession() {
   run_process({"tmux", "-L", socket_, "kill-server"});
+  ::unlink(config_.c_str());
 }
 
 void TmuxSession::send_keys(const std::vector<std::string>& keys) {
@@ -105,6 +110,10 @@ void TmuxSession::send_keys(const std::vector<std::string>& keys) {
 
 std::string TmuxSession::capture() {
   return run_process({"tmux", "-L", socket_, "capture-pane", "-p"}).out;
+}
+
+std::string TmuxSession::capture_with_history() {
+  return run_process({"tmux", "-L", socket_, "capture-pane", "-p", "-S", "-"}).out;
 }
 
 bool TmuxSession::wait_for(const std::string& text, int timeout_ms) {
@@ -122,9 +131,14 @@ bool TmuxSession::ended() {
 
 int TmuxSession::exit_status() {
   if (!ended()) return -1;
-  std::string status =
-      run_process({"tmux", "-L", socket_, "display-message", "-p", "#{pane_dead_status}"}).out;
-  return status.empty() || status == "\n" ? -1 : std::stoi(status);
+  // The pane can end (its terminal closed) a moment before tmux has the status.
+  for (int i = 0; i < 100; ++i) {
+    std::string status =
+        run_process({"tmux", "-L", socket_, "display-message", "-p", "#{pane_dead_status}"}).out;
+    if (status.size() > 1) return std::stoi(status);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return -1;
 }
 
 }  // namespace stelvan::test

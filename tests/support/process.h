@@ -27,6 +27,8 @@ class TmuxSession {
   void send_keys(const std::vector<std::string>& keys);
   // The pane's text, one line per row.
   std::string capture();
+  // The same with the rows scrolled off the top before them.
+  std::string capture_with_history();
   // Waits up to timeout_ms until the pane shows `text`.
   bool wait_for(const std::string& text, int timeout_ms = 10000);
   // True when the command in the pane has ended.
@@ -36,6 +38,7 @@ class TmuxSession {
 
  private:
   std::string socket_;
+  std::string config_;
   bool started_ = false;
 };
 
