@@ -145,7 +145,9 @@ std::string slurp(const std::string& path) {
 class HostCommandLine : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/stelvan-cmdline-XXXXXX";
+    // A name that fits 8.3: an alias would depend on the other names in /tmp, which
+    // tests running at the same time make and remove.
+    char pattern[] = "/tmp/svXXXXXX";
     char* made = ::mkdtemp(pattern);
     ASSERT_NE(made, nullptr);
     dir = made;

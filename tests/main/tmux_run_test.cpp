@@ -96,20 +96,21 @@ TEST(RealTerminal, ATerminalThatCannotPlaceTheCursorGetsOneLine) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.line);
+    // The shell writes the exit status: tmux does not always have it for a command that
+    // ends this soon.
     std::vector<std::string> command = {"env"};
     command.insert(command.end(), k.env.begin(), k.env.end());
-    command.push_back(STELVAN_BINARY);
+    for (const char* word : {"sh", "-c", "\"$0\"; echo \"exit status $?\"", STELVAN_BINARY})
+      command.push_back(word);
     test::TmuxSession tmux(command);
     ASSERT_TRUE(tmux.started());
     for (int i = 0; i < 100 && !tmux.ended(); ++i) usleep(50000);
     ASSERT_TRUE(tmux.ended());
-    EXPECT_EQ(tmux.exit_status(), 2);
-    // The terminal shows the one line and nothing else before tmux's note on the ended
-    // command.
+    // The terminal shows the one line and nothing else.
     std::string shown = tmux.capture_with_history();
     shown = shown.substr(0, shown.find("Pane is dead"));
     shown.erase(shown.find_last_not_of('\n') + 1);
-    EXPECT_EQ(shown, k.line);
+    EXPECT_EQ(shown, k.line + "\nexit status 2");
   }
 }
 
