@@ -98,8 +98,10 @@ TEST(RealTerminal, ATerminalThatCannotPlaceTheCursorGetsOneLine) {
     SCOPED_TRACE(k.line);
     // The shell writes the exit status: tmux does not always have it for a command that
     // ends this soon.
+    // ncurses keeps memory it never frees when it cannot set up a terminal.
     std::vector<std::string> command = {"env"};
     command.insert(command.end(), k.env.begin(), k.env.end());
+    command.push_back("ASAN_OPTIONS=detect_leaks=0");
     for (const char* word : {"sh", "-c", "\"$0\"; echo \"exit status $?\"", STELVAN_BINARY})
       command.push_back(word);
     test::TmuxSession tmux(command);
