@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the build needs when it is missing (Debian/Ubuntu): compiler, CMake,
-# ncursesw, GoogleTest, Google Benchmark, tmux for the terminal tests.
+# ncursesw, GoogleTest, Google Benchmark, tmux for the terminal tests, groff to check the
+# man page, dpkg-dev for the Debian package's library dependencies.
 set -euo pipefail
 need=()
 command -v g++ >/dev/null || need+=(g++)
@@ -10,6 +11,8 @@ command -v tmux >/dev/null || need+=(tmux)
 pkg-config --exists ncursesw 2>/dev/null || need+=(libncurses-dev)
 [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
 [ -f /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
+command -v groff >/dev/null || need+=(groff-base)
+command -v dpkg-shlibdeps >/dev/null || need+=(dpkg-dev)
 if [ ${#need[@]} -gt 0 ]; then
   sudo=""
   [ "$(id -u)" -ne 0 ] && sudo=sudo

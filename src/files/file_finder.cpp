@@ -88,13 +88,20 @@ bool drive_prompt(Ctx& c, Finder& f) {
 }
 
 // Lists the search path; a listing that scrolled row 1 out of blank is too large for
-// the screen and gets the notice.
-void list_and_check(Ctx& c, const Finder& f) {
-  list_directory(c, f.search_path);
-  if (screen_text(c, 1, 1, 42) == blanks(42)) return;
+// the screen and gets the notice. False when the listing trap left the listing.
+bool list_and_check(Ctx& c, const Finder& f) {
+  if (!list_directory(c, f.search_path)) return false;
+  if (screen_text(c, 1, 1, 42) == blanks(42)) return true;
   show_finder_help(c, 2, 5);
   // A single-page display had the notice drawn over the listing.
-  if (c.st.monochrome_display != 0) list_directory(c, f.search_path);
+  return c.st.monochrome_display == 0 || list_directory(c, f.search_path);
+}
+
+// After a listing the trap left: a drive or path that is not valid goes back to the
+// drive prompt, a mask that matches nothing to the mask entry.
+Step after_listing_error(const Ctx& c) {
+  return c.st.trapped_error == static_cast<float>(kFileNotFound) ? Step::mask_entry
+                                                                 : Step::drive_prompt;
 }
 
 // Up one level; at the root the finder starts again.
@@ -223,47 +230,40 @@ std::string file_finder(Ctx& c) {
   Finder f;
   Step step = Step::drive_prompt;
   for (;;) {
-    try {
-      switch (step) {
-        case Step::drive_prompt:
-          if (!drive_prompt(c, f)) return "";
-          step = Step::list;
-          break;
-        case Step::list:
-          list_and_check(c, f);
-          step = Step::navigate;
-          break;
-        case Step::navigate:
-          step = navigate(c, f);
-          break;
-        case Step::mask_entry:
-          mask_entry(c, f);
-          step = Step::list;
-          break;
-        case Step::confirm:
-          if (confirm(c, f)) {
-            std::string chosen = upper_case(f.path_stack[f.level]);
-            f.path_stack = {};
-            set_text_colors(c, 15, 0);
-            return chosen;
-          }
-          step = Step::drive_prompt;
-          break;
-      }
-    } catch (const FinderRestart&) {
-      step = Step::drive_prompt;
-    } catch (const FinderMaskEntry&) {
-      step = Step::mask_entry;
+    switch (step) {
+      case Step::drive_prompt:
+        if (!drive_prompt(c, f)) return "";
+        step = Step::list;
+        break;
+      case Step::list:
+        step = list_and_check(c, f) ? Step::navigate : after_listing_error(c);
+        break;
+      case Step::navigate:
+        step = navigate(c, f);
+        break;
+      case Step::mask_entry:
+        mask_entry(c, f);
+        step = Step::list;
+        break;
+      case Step::confirm:
+        if (confirm(c, f)) {
+          std::string chosen = upper_case(f.path_stack[f.level]);
+          f.path_stack = {};
+          set_text_colors(c, 15, 0);
+          return chosen;
+        }
+        step = Step::drive_prompt;
+        break;
     }
   }
 }
 
-void list_directory(Ctx& c, const std::string& search_path) {
+bool list_directory(Ctx& c, const std::string& search_path) {
   set_text_colors(c, 7, 0);
   cls(c);
   c.st.search_path = search_path;  // for the listing trap's messages
   install_trap(c, finder_listing_error);
-  run_step(c, [&] {
+  bool listed = run_step(c, [&] {
     std::vector<DirEntry> entries;
     check(c.io.drives.search(search_path, entries));
     locate(c, 2, 1);
@@ -276,12 +276,14 @@ void list_directory(Ctx& c, const std::string& search_path) {
     print_line(c);
     print_line(c);
   });
+  if (!listed) return false;
   install_trap(c, general_error_trap);
   // A path longer than the row shows its end (the place the user has walked to).
   std::string shown = last_chars(search_path, kPathRowLength);
   locate(c, 25, 1);
   print(c, shown + blanks(kPathRowLength - static_cast<long>(shown.size())));
   locate(c, 1, 1);
+  return true;
 }
 
 void show_finder_help(Ctx& c, int variant, int top_row) {
@@ -317,7 +319,7 @@ void show_finder_help(Ctx& c, int variant, int top_row) {
   select_pages(c, 0, 0);
 }
 
-void finder_listing_error(Ctx& c, const BasicError& e) {
+TrapVerdict finder_listing_error(Ctx& c, const BasicError& e) {
   c.st.trapped_error = static_cast<float>(e.number);
   const std::string& path = c.st.search_path;
   if (e.number == kDiskNotReady || e.number == kPathNotFound) {
@@ -339,14 +341,15 @@ void finder_listing_error(Ctx& c, const BasicError& e) {
   if (e.number == kDiskNotReady || e.number == kPathNotFound) {
     c.st.checkpoint_number = 8000;
     install_trap(c, general_error_trap);
-    throw FinderRestart{};
+    return TrapVerdict::leave;
   }
   if (e.number == kFileNotFound) {
     c.st.checkpoint_number = 8010;
     install_trap(c, general_error_trap);
-    throw FinderMaskEntry{};
+    return TrapVerdict::leave;
   }
   // Any other error: the listing is read and written again, this trap still in force.
+  return TrapVerdict::retry;
 }
 
 }  // namespace stelvan

@@ -16,21 +16,17 @@ std::string file_finder(Ctx& c);
 // 18-column cells at columns 1, 19, 37 and 55 from row 2, with teletype output (a long
 // listing scrolls rows 1-24), then search_path on row 25; leaves the cursor at (1, 1).
 // While the entries are read and written, finder_listing_error is the active trap.
-void list_directory(Ctx& c, const std::string& search_path);
+// False when that trap left the listing (trapped_error holds the error).
+bool list_directory(Ctx& c, const std::string& search_path);
 
 // Variant 1: the start help screen from top_row. Variant 2: the notice for a directory
 // too large for the screen, from top_row, on page 1 of a colour display (page 0 on a
 // monochrome one), answered with Enter. Any other variant does nothing.
 void show_finder_help(Ctx& c, int variant, int top_row);
 
-// The trap of the listing step. 71 and 76 go back to the drive prompt (FinderRestart),
-// 53 to the search mask entry (FinderMaskEntry); other errors list again. A quit or
-// a program problem at the error report ends the program.
-void finder_listing_error(Ctx& c, const BasicError& e);
-
-// Thrown by finder_listing_error, caught by file_finder: start again at the drive prompt.
-struct FinderRestart {};
-// Thrown by finder_listing_error, caught by file_finder: go to the search mask entry.
-struct FinderMaskEntry {};
+// The trap of the listing step. 71 and 76 (the finder goes back to the drive prompt)
+// and 53 (to the search mask entry) leave the listing; other errors list again. A quit
+// or a program problem at the error report ends the program.
+TrapVerdict finder_listing_error(Ctx& c, const BasicError& e);
 
 }  // namespace stelvan

@@ -1,11 +1,6 @@
 // Splitting path texts, and where the program itself lives.
 #include "files/path_parts.h"
 
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
-
 #include "text/text_ops.h"
 
 namespace stelvan {
@@ -48,42 +43,20 @@ std::string path_extension(std::string_view path) {
   return split_path(path).extension;
 }
 
-namespace {
-
-bool folder_writable(const std::filesystem::path& folder) {
-  return !folder.empty() && ::access(folder.c_str(), W_OK) == 0;
-}
-
-// The user's configuration folder for the program, created when missing.
-std::filesystem::path config_folder() {
-  std::filesystem::path base;
-  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/')
-    base = xdg;
-  else if (const char* home = std::getenv("HOME"); home && *home == '/')
-    base = std::filesystem::path(home) / ".config";
-  else
-    return {};
-  std::error_code ec;
-  std::filesystem::create_directories(base / "stelvan", ec);
-  return ec ? std::filesystem::path{} : base / "stelvan";
-}
-
-}  // namespace
-
 std::string program_location(Ctx& c) {
-  if (c.io.program_path.empty()) return "";
-  std::filesystem::path program(c.io.program_path);
-  // An installed copy whose folder cannot be written keeps its settings in the user's
-  // configuration folder instead, as if the program lived there.
-  if (!folder_writable(program.parent_path())) {
-    auto config = config_folder();
-    if (!config.empty()) program = config / program.filename();
+  const std::string& program = c.io.program_path;
+  if (program.empty()) return "";
+  // The host folder ("/" for a program at the root) and the name.
+  std::string folder_host;
+  std::string name = program;
+  if (size_t slash = program.rfind('/'); slash != std::string::npos) {
+    folder_host = program.substr(0, slash == 0 ? 1 : slash);
+    name = program.substr(slash + 1);
   }
   // Only the folder's drive and directory are used later; the folder is what must exist.
-  std::string folder = c.io.drives.dos_path_for_host(program.parent_path().string());
+  std::string folder = c.io.drives.dos_path_for_host(folder_host);
   if (folder.empty()) return "";
-  return first_chars(strip_trailing(folder, "\\") + "\\" + upper_case(program.filename().string()),
-                     81);
+  return first_chars(strip_trailing(folder, "\\") + "\\" + upper_case(name), 81);
 }
 
 }  // namespace stelvan

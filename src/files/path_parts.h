@@ -20,7 +20,8 @@ std::string path_directory(std::string_view path);
 std::string path_name(std::string_view path);
 std::string path_extension(std::string_view path);
 
-// The running program's full path in DOS form, or "" when it is not known.
+// The program's path (as its settings file sees it) in DOS form, or "" when it is not
+// known or lies under no drive.
 std::string program_location(Ctx& c);
 
 }  // namespace stelvan

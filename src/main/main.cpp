@@ -14,6 +14,7 @@
 #include "main/main_flow.h"
 #include "platform/codepage.h"
 #include "platform/command_line_file.h"
+#include "platform/config_folder.h"
 #include "platform/terminal.h"
 #include "text/text_ops.h"
 
@@ -99,7 +100,7 @@ int main(int argc, char** argv) {
   if (options.fixed_clock) io.clock = std::make_unique<FixedClock>(*options.fixed_clock);
   io.command_tail = options.command_tail;
   io.line_ends = options.line_ends;
-  io.program_path = own_path();
+  io.program_path = settings_program_path(own_path());
 
   std::unique_ptr<ScreenLog> log;
   if (!options.screen_log.empty()) {

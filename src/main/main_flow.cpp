@@ -1,9 +1,7 @@
 // The main flow: start-up, choice of the source file, setup, and the listing loop.
 #include "main/main_flow.h"
 
-#include <sys/statvfs.h>
-
-#include <ctime>
+#include <cstdio>
 
 #include "files/file_finder.h"
 #include "files/path_parts.h"
@@ -12,6 +10,7 @@
 #include "output/listing_channel.h"
 #include "output/output_setup.h"
 #include "output/page_eject.h"
+#include "platform/clock.h"
 #include "runtime/console.h"
 #include "runtime/events.h"
 #include "runtime/line_input.h"
@@ -99,18 +98,12 @@ void print_directory_entry(Ctx& c, const std::string& path) {
   std::string name = text_before(e.dos_name, ".");
   std::string ext = strip_leading(e.dos_name, name);
   ext = strip_leading(ext, ".");
-  std::time_t t = static_cast<std::time_t>(e.mtime);
-  std::tm tm{};
-  localtime_r(&t, &tm);
+  ClockReading t = local_time(e.mtime);
   char when[32];
-  int hour12 = tm.tm_hour % 12 == 0 ? 12 : tm.tm_hour % 12;
-  std::snprintf(when, sizeof when, "%02d-%02d-%02d  %2d:%02d%c", tm.tm_mon + 1, tm.tm_mday,
-                tm.tm_year % 100, hour12, tm.tm_min, tm.tm_hour < 12 ? 'a' : 'p');
-  unsigned long long free_bytes = 0;
-  struct statvfs vfs {};
-  auto folder = c.io.drives.host_folder(dir[0]);
-  if (!folder.empty() && ::statvfs(folder.c_str(), &vfs) == 0)
-    free_bytes = static_cast<unsigned long long>(vfs.f_bavail) * vfs.f_frsize;
+  int hour12 = t.hour % 12 == 0 ? 12 : t.hour % 12;
+  std::snprintf(when, sizeof when, "%02d-%02d-%02d  %2d:%02d%c", t.month, t.day, t.year % 100,
+                hour12, t.minute, t.hour < 12 ? 'a' : 'p');
+  uint64_t free_bytes = c.io.drives.free_bytes(dir[0]);
   listing_write_line(c, "");
   listing_write_line(c, std::string(" Volume in drive ") + dir[0] + " has no label");
   listing_write_line(c, " Directory of  " + dir);
@@ -172,6 +165,8 @@ void print_directory_entry(Ctx& c, const std::string& path) {
   for (int i = 0; i < s.printable_lines / 4; ++i) listing_write_line(c, "");
   print_banner(c, "LISTING", s.source_stack[1], 240, s.page_width, true);
   print_directory_entry(c, s.source_stack[1]);
+  // The title page goes to the printer while its screen is shown.
+  listing_flush(c);
   // First listing page
   page_advance(c, 256);
   print_banner(c, "LISTING", s.source_stack[1], 240, s.page_width, true);
@@ -201,6 +196,7 @@ void print_directory_entry(Ctx& c, const std::string& path) {
   page_advance(c, 256);
   listing_flush(c);
   run_step(c, [&] {
+    present_changes(c);
     int error = s.listing.close();
     if (error != 0 && s.listing.last_failure()) s.last_device_error = *s.listing.last_failure();
     check(error);
@@ -220,7 +216,8 @@ int run_program(Platform& io) {
       try {
         main_flow(c);
       } catch (const BasicError& e) {
-        // An error outside any retryable step: the trap decides, but it cannot retry.
+        // An error outside any retryable step: the trap reports it, but the step can be
+        // neither performed again nor left.
         handle_error(c, e);
         fatal_stop(c, e);
       }

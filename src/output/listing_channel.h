@@ -10,8 +10,8 @@ namespace stelvan {
 void listing_write(Ctx& c, std::string_view bytes);
 // The text followed by a line end (13, 10).
 void listing_write_line(Ctx& c, std::string_view text);
-// Sends everything buffered, under the active trap.
-void listing_flush(Ctx& c);
+// Sends everything buffered, under the active trap; false when the trap left the step.
+bool listing_flush(Ctx& c);
 // Closes the listing channel when it is open. What it still holds is sent first; a
 // printer that no longer takes it does not keep the channel open.
 void close_listing_channel(Ctx& c);

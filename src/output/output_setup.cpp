@@ -53,23 +53,27 @@ void draw_setup_screen(Ctx& c) {
 }
 
 // Opens the listing channel on printer_device and sends the test bytes, each step
-// under the printer failure trap, which sends a failed step again or throws
-// ReselectPrinter.
-void printer_test(Ctx& c) {
+// under the printer failure trap, which sends a failed step again or leaves it. True
+// when the test bytes went out; false when the printer is to be chosen again.
+bool printer_test(Ctx& c) {
   int row = 22;
   prompt_row(c, row, 0);
   print_line(c, "TURN THE PRINTER ON ");
   install_trap(c, printer_failure_recovery);
-  run_step(c, [&] { check(open_listing_channel(c, c.st.printer_device)); });
+  if (!run_step(c, [&] { check(open_listing_channel(c, c.st.printer_device)); })) return false;
   // No line breaks of the channel's own; the screen device refuses a width.
-  run_step(c, [&] { check(c.st.listing.set_width(255)); });
+  if (!run_step(c, [&] { check(c.st.listing.set_width(255)); })) return false;
+  // The test bytes are too few to be sent before the flush.
   listing_write(c, c.st.printer_test_code + "\r");
-  listing_flush(c);
+  return listing_flush(c);
 }
 
 }  // namespace
 
 int open_listing_channel(Ctx& c, const std::string& device_name) {
+  // Opening a printer may take a moment (a printer command that starts): the screen is
+  // brought up to date first.
+  present_changes(c);
   auto opened = c.io.devices.open(device_name, c.io.drives, c.io.screen);
   if (opened.failure) c.st.last_device_error = *opened.failure;
   if (opened.error != 0) return opened.error;
@@ -87,36 +91,31 @@ void setup_screen(Ctx& c, const std::string& settings_path) {
   const bool mono = s.monochrome_display != 0;
   bool compose = true;  // false: redraw on the pages as they are, keys typed ahead kept
   for (;;) {
-    try {
-      if (compose) {
-        flush_keyboard(c);
-        select_pages(c, mono ? 0 : 2, 0);
-      }
-      compose = true;
-      draw_setup_screen(c);
-      if (!mono) select_pages(c, 2, 2);
+    if (compose) {
+      flush_keyboard(c);
+      select_pages(c, mono ? 0 : 2, 0);
+    }
+    compose = true;
+    draw_setup_screen(c);
+    if (!mono) select_pages(c, 2, 2);
 
-      KeyPress key = wait_key(c);
-      if (key.ch == 13) {
-        printer_test(c);
-        break;
-      }
-      if (key.ch == '1') {
-        settings_changed = true;
-        choose_printer(c);
-      } else if (key.ch == '2') {
-        s.page_width = choose_paper_width(c, s.printer_device, s.monochrome_display);
-        settings_changed = true;
-      } else if (key.ch == '3') {
-        s.page_length =
-            choose_paper_length(c, s.printer_device, s.monochrome_display, s.lines_per_inch);
-        settings_changed = true;
-      } else if (key.ch == '4') {
-        settings_changed = true;
-        switch_lines_per_inch(c);
-      }
-    } catch (const ReselectPrinter&) {
+    KeyPress key = wait_key(c);
+    if (key.ch == 13) {
+      if (printer_test(c)) break;
       compose = false;
+    } else if (key.ch == '1') {
+      settings_changed = true;
+      choose_printer(c);
+    } else if (key.ch == '2') {
+      s.page_width = choose_paper_width(c, s.printer_device, s.monochrome_display);
+      settings_changed = true;
+    } else if (key.ch == '3') {
+      s.page_length =
+          choose_paper_length(c, s.printer_device, s.monochrome_display, s.lines_per_inch);
+      settings_changed = true;
+    } else if (key.ch == '4') {
+      settings_changed = true;
+      switch_lines_per_inch(c);
     }
   }
 

@@ -10,7 +10,7 @@
 
 namespace stelvan {
 
-void printer_failure_recovery(Ctx& c, const BasicError& e) {
+TrapVerdict printer_failure_recovery(Ctx& c, const BasicError& e) {
   const bool mono = c.st.monochrome_display != 0;
   // The setup screen with "TURN THE PRINTER ON " is on page 2 of a colour display.
   if (mono)
@@ -43,8 +43,9 @@ void printer_failure_recovery(Ctx& c, const BasicError& e) {
     // The test bytes that did not go out are dropped with the channel: that printer is
     // no longer wanted.
     if (c.st.listing.is_open()) c.st.listing.discard();
-    throw ReselectPrinter{};
+    return TrapVerdict::leave;
   }
+  return TrapVerdict::retry;
 }
 
 }  // namespace stelvan

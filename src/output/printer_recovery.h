@@ -5,11 +5,9 @@
 
 namespace stelvan {
 
-// Thrown by the trap when the user wants to reselect the printer; the setup screen
-// catches it and draws itself again. The listing channel is closed by then.
-struct ReselectPrinter {};
-
-// Returning means "send the failed step again" (open, line width or test bytes).
-void printer_failure_recovery(Ctx& c, const BasicError& e);
+// retry: send the failed step again (open, line width or test bytes). leave: the user
+// wants to reselect the printer; the listing channel is closed by then, and the setup
+// screen draws itself again.
+TrapVerdict printer_failure_recovery(Ctx& c, const BasicError& e);
 
 }  // namespace stelvan

@@ -3,13 +3,7 @@
 // a write that replaces the file only once the new one is complete.
 #include "output/settings_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <memory>
 
 #include "output/paper_width.h"
 #include "output/whole_numbers.h"
@@ -28,11 +22,9 @@ constexpr int kHeaderLines = 2;
 constexpr int kTrailerLines = 4;
 constexpr const char* kMarker = "Q.T.Morwent";
 
-// Thrown by the record file's trap: the read or write goes to its end at once.
-struct RecordFileEnd {};
-
-void record_file_trap(Ctx&, const BasicError&) {
-  throw RecordFileEnd{};
+// The record file's trap: the read or write goes to its end at once.
+TrapVerdict record_file_trap(Ctx&, const BasicError&) {
+  return TrapVerdict::leave;
 }
 
 [[noreturn]] void incorrect_operation(Ctx& c) {
@@ -42,83 +34,48 @@ void record_file_trap(Ctx&, const BasicError&) {
   throw ProgramEnd{0};
 }
 
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
+// The bytes of the file, taken one at a time; EOF after the last.
+struct ItemReader {
+  std::string_view bytes;
+  size_t at = 0;
+  int get() { return at < bytes.size() ? static_cast<unsigned char>(bytes[at++]) : EOF; }
 };
-using File = std::unique_ptr<std::FILE, FileCloser>;
 
 // The next item of the file: leading blanks (and the line feed of the last line end)
 // skipped; a double-quoted item runs to the closing quote, the rest of it up to the
 // comma or line end is dropped; otherwise the item ends at a comma, a carriage return
 // or the end of the file, with tabs and line feeds inside it dropped.
-// 0, 62 when no item is left, or the error of a failed read.
-int read_item(std::FILE* f, std::string& item) {
+// 0, or 62 when no item is left.
+int read_item(ItemReader& f, std::string& item) {
   item.clear();
-  int ch = std::getc(f);
-  while (ch == ' ' || ch == '\n') ch = std::getc(f);
-  if (ch == EOF) return std::ferror(f) ? host_file_error(errno) : kInputPastEnd;
+  int ch = f.get();
+  while (ch == ' ' || ch == '\n') ch = f.get();
+  if (ch == EOF) return kInputPastEnd;
   if (ch == '"') {
-    for (ch = std::getc(f); ch != EOF && ch != '"'; ch = std::getc(f))
-      item += static_cast<char>(ch);
-    if (ch == '"') ch = std::getc(f);
-    while (ch != EOF && ch != ',' && ch != '\r') ch = std::getc(f);
+    for (ch = f.get(); ch != EOF && ch != '"'; ch = f.get()) item += static_cast<char>(ch);
+    if (ch == '"') ch = f.get();
+    while (ch != EOF && ch != ',' && ch != '\r') ch = f.get();
   } else {
-    for (; ch != EOF && ch != ',' && ch != '\r'; ch = std::getc(f))
+    for (; ch != EOF && ch != ',' && ch != '\r'; ch = f.get())
       if (ch != '\t' && ch != '\n') item += static_cast<char>(ch);
   }
-  return std::ferror(f) ? host_file_error(errno) : 0;
+  return 0;
 }
 
 // The items of the file: the header skipped, count items kept, the trailer skipped.
 int read_records(Ctx& c, const std::string& file_name, std::vector<std::string>& lines, int count) {
   Drives::Resolved r = c.io.drives.resolve_existing(file_name);
   if (r.error != 0) return r.error;
-  File f(std::fopen(r.host_path.c_str(), "rb"));
-  if (!f) return host_file_error(errno);
+  std::string bytes;
+  if (int e = c.io.settings_store->read(r.host_path, bytes)) return e;
+  ItemReader f{bytes};
   std::string item;
   for (int i = 0; i < kHeaderLines; ++i)
-    if (int e = read_item(f.get(), item)) return e;
+    if (int e = read_item(f, item)) return e;
   for (int i = 0; i < count; ++i)
-    if (int e = read_item(f.get(), lines[static_cast<size_t>(i)])) return e;
+    if (int e = read_item(f, lines[static_cast<size_t>(i)])) return e;
   for (int i = 0; i < kTrailerLines; ++i)
-    if (int e = read_item(f.get(), item)) return e;
-  return 0;
-}
-
-// Replaces the file at host_path by one holding bytes. The bytes go to a hidden file
-// beside it first, which is renamed over the old file only when it is complete, so a
-// failure at any point leaves the old file as it was. 0 or the error number.
-int replace_file(const std::string& host_path, const std::string& bytes) {
-  size_t slash = host_path.find_last_of('/');
-  std::string folder = slash == std::string::npos ? "" : host_path.substr(0, slash + 1);
-  std::string name = slash == std::string::npos ? host_path : host_path.substr(slash + 1);
-  std::string temp = folder + "." + name + ".new";
-
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return host_file_error(errno);
-  auto fail = [&](int host_errno) {
-    if (fd >= 0) ::close(fd);
-    ::unlink(temp.c_str());
-    return host_file_error(host_errno);
-  };
-  struct stat old {};
-  if (::stat(host_path.c_str(), &old) == 0 && S_ISREG(old.st_mode))
-    (void)::fchmod(fd, old.st_mode & 07777);
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return fail(errno);
-    }
-    if (n == 0) return fail(EIO);
-    done += static_cast<size_t>(n);
-  }
-  if (::fsync(fd) != 0) return fail(errno);
-  int closed = ::close(fd);
-  fd = -1;
-  if (closed != 0) return fail(errno);
-  if (::rename(temp.c_str(), host_path.c_str()) != 0) return fail(errno);
+    if (int e = read_item(f, item)) return e;
   return 0;
 }
 
@@ -160,7 +117,7 @@ int write_records(Ctx& c, const std::string& file_name, const std::vector<std::s
   add_line(kMarker);
   add_line(date_text(now));
   add_line(time_text(now));
-  return replace_file(r.host_path, text);
+  return c.io.settings_store->replace(r.host_path, text);
 }
 
 // A stored number rounded down; 0 (no value, so that the default applies) when it is
@@ -180,17 +137,11 @@ void line_record_file(Ctx& c, const std::string& file_name, std::string_view ope
   if (!file_name.empty()) {
     const std::string op = upper_case(operation);
     if (op == "READ") {
-      try {
-        run_step(c, [&] { check(read_records(c, file_name, lines, count)); });
-      } catch (const RecordFileEnd&) {
+      if (!run_step(c, [&] { check(read_records(c, file_name, lines, count)); }))
         for (int i = 0; i < count; ++i) lines[static_cast<size_t>(i)].clear();
-      }
     } else if (op == "WRITE") {
-      try {
-        run_step(c, [&] { check(write_records(c, file_name, lines, count)); });
-      } catch (const RecordFileEnd&) {
-        // A failed save is not reported: the run goes on with the values on screen.
-      }
+      // A failed save is not reported: the run goes on with the values on screen.
+      run_step(c, [&] { check(write_records(c, file_name, lines, count)); });
     } else {
       install_trap(c, general_error_trap);
       incorrect_operation(c);

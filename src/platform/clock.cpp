@@ -42,10 +42,8 @@ ClockReading reading_from_epoch_ms(int64_t ms) {
 
 }  // namespace
 
-ClockReading HostClock::now() {
-  using namespace std::chrono;
-  auto t = system_clock::now();
-  std::time_t secs = system_clock::to_time_t(t);
+ClockReading local_time(int64_t epoch_seconds) {
+  std::time_t secs = static_cast<std::time_t>(epoch_seconds);
   std::tm tm{};
   localtime_r(&secs, &tm);
   ClockReading r;
@@ -55,6 +53,14 @@ ClockReading HostClock::now() {
   r.hour = tm.tm_hour;
   r.minute = tm.tm_min;
   r.second = tm.tm_sec;
+  r.hundredths = 0;
+  return r;
+}
+
+ClockReading HostClock::now() {
+  using namespace std::chrono;
+  auto t = system_clock::now();
+  ClockReading r = local_time(system_clock::to_time_t(t));
   r.hundredths =
       static_cast<int>(duration_cast<milliseconds>(t.time_since_epoch()).count() % 1000 / 10);
   return r;

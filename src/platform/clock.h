@@ -43,6 +43,9 @@ class FixedClock : public Clock {
   int64_t elapsed_ms_ = 0;
 };
 
+// The host's local time of an instant in seconds since the epoch (hundredths 0).
+ClockReading local_time(int64_t epoch_seconds);
+
 // Parses YYYY-MM-DDTHH:MM:SS; false when the text is not such an instant.
 bool parse_clock_instant(const std::string& text, ClockReading& out);
 

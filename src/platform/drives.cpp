@@ -4,6 +4,7 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -363,6 +364,13 @@ bool Drives::is_mapped(char letter) const {
 std::string Drives::host_folder(char letter) const {
   auto it = folders_.find(upper_ascii(letter));
   return it == folders_.end() ? "" : it->second;
+}
+
+uint64_t Drives::free_bytes(char letter) const {
+  std::string folder = host_folder(letter);
+  struct statvfs vfs {};
+  if (folder.empty() || ::statvfs(folder.c_str(), &vfs) != 0) return 0;
+  return static_cast<uint64_t>(vfs.f_bavail) * vfs.f_frsize;
 }
 
 int Drives::set_current_drive(char letter) {

@@ -29,6 +29,8 @@ class Drives {
   void map(char letter, const std::string& host_folder);
   bool is_mapped(char letter) const;
   std::string host_folder(char letter) const;
+  // The bytes free for the user on the drive's host folder; 0 when it cannot be told.
+  uint64_t free_bytes(char letter) const;
 
   char current_drive() const { return current_; }  // upper case
   // 0, or 5 (illegal function call) when the letter names no mapped drive.

@@ -496,6 +496,10 @@ bool Terminal::monochrome() const {
   return !::has_colors() || COLORS < 8;
 }
 
+void Terminal::bell() {
+  write_all(STDOUT_FILENO, "\a", 1);
+}
+
 void Terminal::stop() {
   if (impl_) impl_->finish();
 }

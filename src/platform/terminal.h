@@ -24,6 +24,8 @@ class Terminal {
   std::unique_ptr<KeySource> key_source();
   // True when the terminal shows fewer than 8 colours.
   bool monochrome() const;
+  // Sounds the terminal's bell.
+  void bell();
   // Gives the terminal back as it was; safe to call more than once, and from the
   // crash and signal handlers.
   void stop();

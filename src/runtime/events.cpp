@@ -1,8 +1,6 @@
 // Event checks, timed waits and key waits.
 #include "runtime/events.h"
 
-#include <unistd.h>
-
 #include "platform/terminal.h"
 #include "runtime/pause_keys.h"
 
@@ -37,7 +35,12 @@ void check_break(Ctx& c) {
 
 void present(Ctx& c, bool log) {
   if (c.io.terminal) c.io.terminal->render(c.io.screen);
+  c.io.presented_changes = c.io.screen.change_count();
   if (log && c.io.screen_log) c.io.screen_log->append(c.io.screen);
+}
+
+void present_changes(Ctx& c) {
+  if (c.io.screen.change_count() != c.io.presented_changes) present(c, false);
 }
 
 void check_events(Ctx& c) {
@@ -67,21 +70,24 @@ void wait_seconds(Ctx& c, int seconds) {
   }
 }
 
-KeyPress wait_key(Ctx& c) {
-  check_events(c);
+KeyPress wait_line_key(Ctx& c) {
   present(c, true);
   for (;;) {
     auto key = c.io.keyboard.wait(c.io.keyboard.interactive() ? kTickMs : -1);
     check_break(c);
-    if (key) {
-      if (c.st.pause_pending) {
-        serve_pause(c);
-        present(c, false);
-      }
-      return *key;
-    }
+    if (key) return *key;
     present(c, false);
   }
+}
+
+KeyPress wait_key(Ctx& c) {
+  check_events(c);
+  KeyPress key = wait_line_key(c);
+  if (c.st.pause_pending) {
+    serve_pause(c);
+    present(c, false);
+  }
+  return key;
 }
 
 void flush_keyboard(Ctx& c) {
@@ -89,10 +95,7 @@ void flush_keyboard(Ctx& c) {
 }
 
 void ring_bell(Ctx& c) {
-  if (c.io.terminal) {
-    ssize_t ignored = ::write(STDOUT_FILENO, "\a", 1);
-    (void)ignored;
-  }
+  if (c.io.terminal) c.io.terminal->bell();
 }
 
 }  // namespace stelvan

@@ -23,10 +23,17 @@ void wait_seconds(Ctx& c, int seconds);
 // Waits for one key press (not echoed); a pause requested meanwhile is served when
 // the wait ends, before the key is returned.
 KeyPress wait_key(Ctx& c);
+// Waits for one key of a typed line: a pause requested meanwhile stays pending until
+// the line has ended with its Enter.
+KeyPress wait_line_key(Ctx& c);
 // Discards the keys typed ahead.
 void flush_keyboard(Ctx& c);
 // Draws the visible page on the terminal; with log, also appends it to the screen log.
 void present(Ctx& c, bool log);
+// Draws the visible page when it has changed since it was last presented. Called before
+// an operation that may hold the program for a while (a printer that is slow to take its
+// bytes), so that the terminal shows what the program is doing meanwhile.
+void present_changes(Ctx& c);
 void ring_bell(Ctx& c);
 
 }  // namespace stelvan

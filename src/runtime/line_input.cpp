@@ -56,8 +56,11 @@ std::string input_line(Ctx& c, std::string_view prompt, bool question_mark) {
     s.write(" ");
     s.locate(row, col);
   };
+  // A pause requested while the line is typed is served once its Enter has been read,
+  // so that the line is finished on the page it was asked on.
+  check_events(c);
   for (;;) {
-    KeyPress k = wait_key(c);
+    KeyPress k = wait_line_key(c);
     if (k.ch == 13) break;
     if (k.ch == 8 || (k.ch == 0 && k.scan == kScanLeft)) {
       if (!line.empty()) erase_last();
@@ -71,6 +74,7 @@ std::string input_line(Ctx& c, std::string_view prompt, bool question_mark) {
     }
   }
   c.io.screen.line_end();
+  check_events(c);
   return first_item(line);
 }
 

@@ -11,6 +11,7 @@
 #include "platform/drives.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
+#include "platform/settings_store.h"
 #include "platform/source_file.h"
 #include "runtime/errors.h"
 
@@ -26,18 +27,23 @@ struct Platform {
   std::unique_ptr<Clock> clock = std::make_unique<HostClock>();
   Drives drives;
   Devices devices;
+  std::unique_ptr<SettingsStore> settings_store = std::make_unique<HostSettingsStore>();
   Terminal* terminal = nullptr;        // the real terminal, when there is one
   ScreenLog* screen_log = nullptr;     // --screen-log
+  uint64_t presented_changes = 0;      // the screen's change count when last presented
   std::string command_tail;            // the command line after the program's name
-  std::string program_path;            // the running program's host path
+  std::string program_path;            // the program's host path, or its config-folder place
   bool monochrome = false;             // a single-page display (--mono, few colours)
   LineEnds line_ends = LineEnds::dos;  // --line-ends
 };
 
 struct Ctx;
-// An error trap: entered with the error while it is the active trap. Returning means
-// "perform the failed operation again"; a trap that continues elsewhere throws.
-using ErrorTrap = void (*)(Ctx&, const BasicError&);
+// What an error trap decided about the failed step: perform it again, or leave it (the
+// caller goes on with the step it chooses).
+enum class TrapVerdict { retry, leave };
+// An error trap: entered with the error while it is the active trap. A trap that ends
+// or restarts the run throws.
+using ErrorTrap = TrapVerdict (*)(Ctx&, const BasicError&);
 // The pause screen as the event check reaches it (put in place by the pause keys).
 using PauseScreen = void (*)(Ctx&);
 

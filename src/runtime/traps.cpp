@@ -15,14 +15,14 @@ struct TrapRunning {
 };
 }  // namespace
 
-void handle_error(Ctx& c, const BasicError& e) {
+TrapVerdict handle_error(Ctx& c, const BasicError& e) {
   c.st.error_location = e.location;
   // A drive the system found not ready is the last device in error from now on.
   if (auto failure = c.io.drives.take_failure()) c.st.last_device_error = *failure;
   if (c.st.in_trap || c.st.active_trap == nullptr) fatal_stop(c, e);
   TrapRunning running(c);
   try {
-    c.st.active_trap(c, e);
+    return c.st.active_trap(c, e);
   } catch (const BasicError& inner) {
     fatal_stop(c, inner);
   }

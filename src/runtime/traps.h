@@ -1,5 +1,5 @@
 // The error mechanism: exactly one trap in force; each file or device operation is a
-// step run under it, which the trap may perform again from its beginning.
+// step run under it, which the trap may perform again from its beginning or leave.
 #pragma once
 #include <source_location>
 #include <utility>
@@ -14,19 +14,20 @@ inline void install_trap(Ctx& c, ErrorTrap trap) {
   c.st.active_trap = trap;
 }
 
-// Hands an error to the active trap. Returns when the trap wants the failed operation
-// performed again; ends the program through fatal_stop when no trap is in force or the
-// error happened while a trap was already handling one.
-void handle_error(Ctx& c, const BasicError& e);
+// Hands an error to the active trap and returns its verdict; ends the program through
+// fatal_stop when no trap is in force or the error happened while a trap was already
+// handling one.
+TrapVerdict handle_error(Ctx& c, const BasicError& e);
 
-// Runs op until it succeeds or the trap leaves by other means.
+// Runs op until it succeeds (true) or the trap leaves the step (false).
 template <class Op>
-auto run_step(Ctx& c, Op&& op) -> decltype(op()) {
+bool run_step(Ctx& c, Op&& op) {
   for (;;) {
     try {
-      return op();
+      op();
+      return true;
     } catch (const BasicError& e) {
-      handle_error(c, e);
+      if (handle_error(c, e) == TrapVerdict::leave) return false;
     }
   }
 }

@@ -159,13 +159,13 @@ float error_report(Ctx& c, float error_number) {
   return s.control_code;
 }
 
-void general_error_trap(Ctx& c, const BasicError& e) {
+TrapVerdict general_error_trap(Ctx& c, const BasicError& e) {
   RunState& s = c.st;
   s.checkpoint_number = 9100;
   s.trapped_error = static_cast<float>(e.number);
   s.control_code = error_report(c, s.trapped_error);
   // Device problems: the failed operation is performed again from its beginning.
-  if (s.control_code == 2) return;
+  if (s.control_code == 2) return TrapVerdict::retry;
   cls(c);
   print_line(c, "CONTROL " + number_text(std::lround(s.control_code)));
   print_line(c, "PROGRAM CANT RETRY THIS ERROR ");

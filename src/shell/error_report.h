@@ -8,6 +8,6 @@ namespace stelvan {
 // 1 stop class, 2 retry class, 3 re-enter class. Page 0 is active and visible after it.
 float error_report(Ctx& c, float error_number);
 // Retries the failed operation for the retry class; otherwise stops the program.
-void general_error_trap(Ctx& c, const BasicError& e);
+TrapVerdict general_error_trap(Ctx& c, const BasicError& e);
 
 }  // namespace stelvan

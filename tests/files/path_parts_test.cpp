@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "platform/config_folder.h"
 #include "support/machine.h"
 
 namespace stelvan {
@@ -54,20 +55,25 @@ namespace {
 TEST(ProgramLocation, ThePathInDosFormOrTheConfigurationFolder) {
   test::TestMachine m;
   Ctx c{m.io, RunState{}};
-  m.io.program_path = m.dir + "/bin/stelvan";
   m.write_file("bin/stelvan", "");
+  m.io.program_path = settings_program_path(m.dir + "/bin/stelvan");
   EXPECT_EQ(program_location(c), "C:\\BIN\\STELVAN");
   // A folder that cannot be written (here: one that is gone): the settings live in the
   // user's configuration folder.
-  m.io.program_path = "/no-such-folder-of-stelvan/stelvan";
   std::string old = getenv("XDG_CONFIG_HOME") ? getenv("XDG_CONFIG_HOME") : "";
   setenv("XDG_CONFIG_HOME", (m.dir + "/config").c_str(), 1);
+  m.io.program_path = settings_program_path("/no-such-folder-of-stelvan/stelvan");
+  EXPECT_EQ(program_location(c), "C:\\CONFIG\\STELVAN\\STELVAN");
+  // An installed copy (PREFIX/bin beside PREFIX/share/doc/stelvan) keeps its settings
+  // there too, even where its folder can be written (root and /usr/bin).
+  m.write_file("share/doc/stelvan/README.md", "");
+  m.io.program_path = settings_program_path(m.dir + "/bin/stelvan");
   EXPECT_EQ(program_location(c), "C:\\CONFIG\\STELVAN\\STELVAN");
   if (old.empty())
     unsetenv("XDG_CONFIG_HOME");
   else
     setenv("XDG_CONFIG_HOME", old.c_str(), 1);
-  m.io.program_path = "";
+  m.io.program_path = settings_program_path("");
   EXPECT_EQ(program_location(c), "");
 }
 

@@ -1,10 +1,17 @@
 // The real program in a real terminal (tmux): the screens a person sees, the listing it
-// prints, the screen log matching the terminal, and the terminal given back at the end.
+// prints, the screen log matching the terminal, the terminal given back at the end, and
+// the screens shown while a printer does not take its bytes.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
+#include <thread>
 
 #include "support/process.h"
 
@@ -114,6 +121,138 @@ TEST(RealTerminal, ATerminalThatCannotPlaceTheCursorGetsOneLine) {
     shown.erase(shown.find_last_not_of('\n') + 1);
     EXPECT_EQ(shown, k.line + "\nexit status 2");
   }
+}
+
+// A printer behind a FIFO that the test reads only when it wants to: the FIFO is filled
+// up, so that the program's writes wait until the test drains it.
+class FifoPrinter {
+ public:
+  explicit FifoPrinter(const std::string& path) {
+    if (::mkfifo(path.c_str(), 0600) != 0) return;
+    read_fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    // A small buffer: little of the listing fits before the printer holds the program.
+    if (read_fd_ >= 0) ::fcntl(read_fd_, F_SETPIPE_SZ, 4096);
+    fill_fd_ = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  }
+  ~FifoPrinter() {
+    stop_filling();
+    if (read_fd_ >= 0) ::close(read_fd_);
+  }
+  bool ready() const { return read_fd_ >= 0 && fill_fd_ >= 0; }
+  // Fills the FIFO with zero bytes (which no listing holds) until it takes no more.
+  void fill() {
+    const char zeros[512] = {};
+    for (size_t chunk : {sizeof zeros, size_t{1}})
+      while (::write(fill_fd_, zeros, chunk) > 0) {
+      }
+  }
+  // Takes what the FIFO holds; false once every writer has closed it and it is empty.
+  bool drain() {
+    char buf[4096];
+    for (;;) {
+      ssize_t n = ::read(read_fd_, buf, sizeof buf);
+      if (n > 0) {
+        for (ssize_t i = 0; i < n; ++i)
+          if (buf[i] != 0) printed_ += buf[i];
+        continue;
+      }
+      return n < 0;
+    }
+  }
+  void stop_filling() {
+    if (fill_fd_ >= 0) ::close(fill_fd_);
+    fill_fd_ = -1;
+  }
+  const std::string& printed() const { return printed_; }
+
+ private:
+  int read_fd_ = -1;
+  int fill_fd_ = -1;
+  std::string printed_;
+};
+
+// Polls the pane until it satisfies ok (at most timeout_ms); the last capture stays in pane.
+bool pane_shows(test::TmuxSession& tmux, const std::function<bool(const std::string&)>& ok,
+                std::string& pane, int timeout_ms) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  for (;;) {
+    pane = tmux.capture();
+    if (ok(pane)) return true;
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
+
+bool has(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+// The printer holds the program (for up to its 10-second time-out) at the printer test and
+// at the title page; meanwhile the terminal shows the screen of that step, and after Enter
+// on the time-out's report the report is gone while the retry waits.
+TEST(RealTerminal, APrinterThatHoldsTheProgramLeavesTheRightScreenUp) {
+  if (test::run_process({"tmux", "-V"}).status != 0) GTEST_SKIP() << "no tmux";
+  std::string dir =
+      (std::filesystem::temp_directory_path() / ("stelvan-fifo-" + std::to_string(::getpid())))
+          .string();
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir + "/PROG.BAS", std::ios::binary) << "10 PRINT \"HELLO\"\r\n20 END\r\n";
+  FifoPrinter printer(dir + "/PRINTER");
+  ASSERT_TRUE(printer.ready());
+  printer.fill();
+  test::TmuxSession tmux({"env", "TERM=xterm-256color", STELVAN_BINARY,
+                          "--fixed-clock=1992-09-23T10:15:00", "--drive=C:" + dir,
+                          "--lpt1=" + dir + "/PRINTER", "/n=c:\\prog.bas"});
+  ASSERT_TRUE(tmux.started());
+  ASSERT_TRUE(tmux.wait_for("do You Want To List All Programs found IN $include Statements ?"));
+  tmux.send_keys({"n", "Enter"});
+  ASSERT_TRUE(tmux.wait_for("Program Setup Screen"));
+  tmux.send_keys({"Enter"});
+
+  // The printer test waits for the full FIFO: its screen is up well before the time-out.
+  std::string pane;
+  EXPECT_TRUE(pane_shows(
+      tmux, [](const std::string& p) { return has(p, "TURN THE PRINTER ON"); }, pane, 5000))
+      << pane;
+  EXPECT_FALSE(has(pane, "Enter Number to change")) << pane;
+  printer.drain();
+  ASSERT_TRUE(tmux.wait_for("SET PAPER TO TOP OF FORM"));
+
+  // The title page waits too, long enough to time out.
+  printer.fill();
+  tmux.send_keys({"Enter"});
+  EXPECT_TRUE(pane_shows(
+      tmux, [](const std::string& p) { return has(p, "Printing Title Pages"); }, pane, 5000))
+      << pane;
+  ASSERT_TRUE(tmux.wait_for("DEVICE TIME OUT", 15000));
+  tmux.send_keys({"Enter"});
+  // The retry waits for the FIFO again, with the screen from before the report.
+  EXPECT_TRUE(pane_shows(
+      tmux,
+      [](const std::string& p) {
+        return has(p, "Printing Title Pages") && !has(p, "DEVICE TIME OUT");
+      },
+      pane, 5000))
+      << pane;
+
+  printer.stop_filling();
+  for (int i = 0; i < 400 && printer.drain(); ++i) {
+    if (has(tmux.capture(), "D O N E") && tmux.ended()) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_TRUE(has(tmux.capture(), "D O N E"));
+  printer.drain();
+  // Nothing was lost or sent twice: the test bytes, the title page once, the listing.
+  const std::string& out = printer.printed();
+  EXPECT_EQ(out.rfind("\x11\r", 0), 0u);
+  size_t first = out.find("LISTING [ c:\\prog.bas ]");
+  ASSERT_NE(first, std::string::npos);
+  EXPECT_NE(out.find("Volume in drive C"), std::string::npos);
+  EXPECT_EQ(out.find("Volume in drive C", out.find("Volume in drive C") + 1), std::string::npos);
+  EXPECT_NE(out.find("10 PRINT \"HELLO\"\r\n20 END\r\n"), std::string::npos);
+  EXPECT_NE(out.find("END LISTING [ c:\\prog.bas ]"), std::string::npos);
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

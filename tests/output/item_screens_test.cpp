@@ -8,6 +8,7 @@
 #include "output/paper_width.h"
 #include "output/printer_choice.h"
 #include "output/setup_fixture.h"
+#include "shell/pause.h"
 
 namespace stelvan {
 namespace {
@@ -148,6 +149,43 @@ TEST_F(ItemScreens, TypedWidthIsAskedOnRowTwentyTwoWithoutQuestionMark) {
   EXPECT_EQ(choose_paper_width(c, "lpt1:", 0), 100);
   EXPECT_EQ(watch->seen[1].rows[22], "ENTER PRINTED PAGE WIDTH IN CHARS");
   EXPECT_EQ(watch->seen[5].rows[22], " Page Width =  100  Chars.  Is This Correct ? - Y('CR')/N");
+}
+
+TEST_F(ItemScreens, EscapeInATypedWidthOrLengthPausesOnceTheLineIsFinished) {
+  // Escape while the number is typed: the number goes on to its Enter on page 2, where
+  // its prompt is; then the pause screen takes "c", and the confirmation is asked on
+  // page 0, which continuing shows.
+  struct Case {
+    const char* name;
+    char entry;
+    int (*screen)(Ctx&);
+    std::string typed_row;
+    std::string confirmation;
+    int result;
+  } cases[] = {
+      {"width", '4', [](Ctx& ctx) { return choose_paper_width(ctx, "lpt1:", 0); },
+       "ENTER PRINTED PAGE WIDTH IN CHARS 100",
+       " Page Width =  100  Chars.  Is This Correct ? - Y('CR')/N", 100},
+      {"length", '3', [](Ctx& ctx) { return choose_paper_length(ctx, "lpt1:", 0, 6); },
+       "ENTER FULL PAGE LENGTH IN LINES 100", "paperlength =  100  Is This CORRECT  Y('cr')/N",
+       100},
+  };
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.name);
+    install_pause_keys(c);
+    auto watch = keys(std::string(1, t.entry) + "\x1b" + "100\rcy");
+    std::string typed_row;
+    watch->before_key[6] = [&] { typed_row = m.row(22, 2); };
+    EXPECT_EQ(t.screen(c), t.result);
+    ASSERT_EQ(watch->seen.size(), 8u);
+    const auto& pause = watch->seen[6];
+    EXPECT_EQ(pause.visible, 1);
+    EXPECT_EQ(pause.rows[9], "                               Program Is Paused");
+    EXPECT_EQ(typed_row, t.typed_row);
+    EXPECT_EQ(watch->seen[7].visible, 0);
+    EXPECT_EQ(watch->seen[7].rows[22], t.confirmation);
+    EXPECT_FALSE(c.st.pause_pending);
+  }
 }
 
 TEST_F(ItemScreens, PaperLengthScreenLayout) {

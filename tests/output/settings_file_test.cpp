@@ -3,11 +3,11 @@
 #include "output/settings_file.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "output/setup_fixture.h"
@@ -218,19 +218,14 @@ TEST_F(FailedSave, TemporaryFileCannotBeMade) {
   EXPECT_TRUE(std::filesystem::is_directory(m.dir + "/.$morwe.nt$.new"));
 }
 
-TEST_F(FailedSave, DiskFillsUpHalfWay) {
-  // The file size limit makes the write stop after 40 bytes with "file too large",
-  // as a full disk would; it works the same for root.
-  struct rlimit old_limit {};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
-  auto old_handler = signal(SIGXFSZ, SIG_IGN);
-  struct rlimit small = old_limit;
-  small.rlim_cur = 40;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+TEST_F(FailedSave, DiskIsFull) {
+  // The host refuses the new file as a full disk would; reading still works.
+  struct FullDisk : HostSettingsStore {
+    int replace(const std::string&, std::string_view) override { return kDiskFull; }
+  };
+  m.io.settings_store = std::make_unique<FullDisk>();
   settings_file(c, path, "write");
-  setrlimit(RLIMIT_FSIZE, &old_limit);
-  signal(SIGXFSZ, old_handler);
-  EXPECT_FALSE(std::filesystem::exists(m.dir + "/.$morwe.nt$.new"));
+  EXPECT_EQ(m.io.screen.row_text(0, 1), std::string(80, ' '));
 }
 
 TEST_F(FailedSave, FolderOfTheFileIsMissing) {

@@ -232,12 +232,11 @@ TEST(GeneralErrorTrap, RetriesTheRetryClassAndStopsForEverythingElse) {
     ReportBench b({t.answer});
     install_trap(b.c, general_error_trap);
     int calls = 0;
-    int result = 0;
+    bool done = false;
     bool stopped = false;
     try {
-      result = run_step(b.c, [&] {
+      done = run_step(b.c, [&] {
         if (++calls == 1) throw BasicError{t.error, 4242};
-        return 7;
       });
     } catch (const ProgramEnd& end) {
       stopped = true;
@@ -253,7 +252,7 @@ TEST(GeneralErrorTrap, RetriesTheRetryClassAndStopsForEverythingElse) {
     if (t.control == 2) {
       EXPECT_FALSE(stopped) << t.error;
       EXPECT_EQ(calls, 2) << t.error;
-      EXPECT_EQ(result, 7) << t.error;
+      EXPECT_TRUE(done) << t.error;
       EXPECT_EQ(b.page(0), b.page0_before) << t.error;
       continue;
     }
@@ -283,10 +282,26 @@ TEST(GeneralErrorTrap, AnOperationThatFailsAgainEntersTheTrapAgain) {
   EXPECT_EQ(b.shown(2).at(11, 34, 15), "DEVICE TIME OUT");
 }
 
+TEST(ErrorTraps, ATrapThatLeavesEndsTheStepAtOnce) {
+  ReportBench b({});
+  install_trap(b.c, [](Ctx&, const BasicError&) { return TrapVerdict::leave; });
+  int calls = 0;
+  EXPECT_FALSE(run_step(b.c, [&] {
+    ++calls;
+    raise_error(kDiskFull);
+  }));
+  EXPECT_EQ(calls, 1);
+  EXPECT_FALSE(b.c.st.in_trap);
+  EXPECT_TRUE(run_step(b.c, [] {}));
+  EXPECT_TRUE(b.answers->reports().empty());
+}
+
 TEST(GeneralErrorTrap, AnErrorWhileATrapRunsEndsTheProgramWithItsNumber) {
   ReportBench b({});
-  install_trap(b.c,
-               [](Ctx& c, const BasicError&) { run_step(c, [] { raise_error(kDeviceIoError); }); });
+  install_trap(b.c, [](Ctx& c, const BasicError&) {
+    run_step(c, [] { raise_error(kDeviceIoError); });
+    return TrapVerdict::retry;
+  });
   try {
     run_step(b.c, [] { raise_error(kDeviceTimeout); });
     FAIL() << "the program did not end";

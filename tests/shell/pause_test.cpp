@@ -183,16 +183,46 @@ TEST(PauseKeys, ALockKeyThatNoTrapTakesNeverReachesTheProgram) {
 }
 
 TEST(PauseKeys, EscapeAtAPromptPausesWhenTheWaitEnds) {
-  // The press is taken away; the key that ends the wait is kept for the prompt and the
-  // pause screen is served first.
-  PauseBench b(test::keys_of("ab") + std::deque<KeyPress>{escape()} + test::keys_of("xc\r"));
-  int screens = 0;
-  b.keys->on_read = [&](bool waiting) {
-    screens += waiting && pause_screen_shown(b.m.io.screen, 1);
+  // The press is taken away. A typed line goes on to its Enter and is finished on its page
+  // before the pause screen opens; a single-key wait serves the pause screen first and
+  // then hands on the key that ended it.
+  struct Case {
+    const char* name;
+    bool typed_line;
+    std::deque<KeyPress> keys;
+    std::string answer;
+    std::string page0_row1;  // page 0 row 1 while the pause screen waits
+  } cases[] = {
+      {"typed line", true,
+       test::keys_of("ab") + std::deque<KeyPress>{escape()} + test::keys_of("x\rc"), "abx",
+       "name? abx"},
+      {"Escape as the line's first key", true,
+       std::deque<KeyPress>{escape()} + test::keys_of("ab\rc"), "ab", "name? ab"},
+      {"single key", false, std::deque<KeyPress>{escape()} + test::keys_of("xc"), "x", "key"},
   };
-  EXPECT_EQ(input_line(b.c, "name"), "abx");
-  EXPECT_EQ(screens, 1);
-  EXPECT_EQ(b.c.st.escape_trap, kOn);
+  for (const auto& t : cases) {
+    PauseBench b(t.keys);
+    Screen& s = b.m.io.screen;
+    std::vector<std::string> at_pause;
+    b.keys->on_read = [&](bool waiting) {
+      if (waiting && pause_screen_shown(s, 1))
+        at_pause.push_back(row_of(s, 0, 1) + "|" + std::to_string(s.cursor_row_of(0)));
+    };
+    std::string answer;
+    if (t.typed_line) {
+      answer = input_line(b.c, "name");
+    } else {
+      print(b.c, "key");
+      answer = key_text(wait_key(b.c));
+    }
+    EXPECT_EQ(answer, t.answer) << t.name;
+    // The line has ended (its cursor on the next row) before the pause screen asks.
+    ASSERT_EQ(at_pause.size(), 1u) << t.name;
+    EXPECT_EQ(at_pause[0], t.page0_row1 + (t.typed_line ? "|2" : "|1")) << t.name;
+    EXPECT_EQ(b.keys->answers_left(), 0u) << t.name;
+    EXPECT_EQ(b.c.st.escape_trap, kOn) << t.name;
+    EXPECT_EQ(s.visible_page(), 0) << t.name;
+  }
 }
 
 TEST(PauseScreen, ColourDisplayDrawsOnPage1AndContinueLeavesPage0AsItWas) {
@@ -304,7 +334,9 @@ TEST(PauseScreen, StopDuringATimedWaitEndsAfterOneSecondWithoutClearing) {
   EXPECT_EQ(row_of(s, 1, 19), kPrompt + "S");
 }
 
-void some_trap(Ctx&, const BasicError&) {}
+TrapVerdict some_trap(Ctx&, const BasicError&) {
+  return TrapVerdict::retry;
+}
 
 TEST(PauseScreen, RestartClearsTheScreenAndTheTraps) {
   PauseBench b(test::keys_of("r"));
@@ -363,6 +395,30 @@ TEST(CtrlBreak, EndsAKeyWaitOfAScript) {
   install_pause_keys(c);
   EXPECT_THROW(wait_key(c), ProgramEnd);
   EXPECT_FALSE(m.io.keyboard.key_waiting());
+}
+
+// A scripted run paused by Escape typed into the include question: the line keeps the
+// keys up to its Enter, the pause screen takes the "c" after it, and the setup screen and
+// the pre-print notice take the two Enters that follow.
+TEST(PauseKeys, AScriptPausedInTheIncludeQuestionGoesOnAfterTheAnswer) {
+  for (const char* answer : {"n", "y"}) {
+    test::TestMachine m;
+    m.write_file("MAIN.BAS", "$INCLUDE \"INC.BAS\"\r\nEND\r\n");
+    m.write_file("INC.BAS", "INCLUDED\r\n");
+    std::vector<std::string> question_at_pause;
+    const Screen& s = m.io.screen;
+    m.io.keyboard.set_source(std::make_unique<ListKeySource>(
+        std::deque<KeyPress>{escape()} + test::keys_of(std::string(answer) + "\rc\r\r"), false,
+        [&] {
+          if (pause_screen_shown(s, 1)) question_at_pause.push_back(row_of(s, 0, 14));
+        }));
+    EXPECT_EQ(m.run("/n=c:\\MAIN.BAS"), 0) << answer;
+    EXPECT_EQ(question_at_pause,
+              std::vector<std::string>{"   Y/N   'cr' = N ? " + std::string(answer)})
+        << answer;
+    EXPECT_EQ(m.printer->find("INCLUDED\r\n") != std::string::npos, answer[0] == 'y') << answer;
+    EXPECT_EQ(m.row(10), std::string(35, ' ') + "D O N E") << answer;
+  }
 }
 
 // Whole runs: a long listing interrupted once the printer has received its first bytes.

@@ -1,0 +1,14 @@
+// The user's configuration folder, where an installed program keeps its settings.
+#pragma once
+#include <string>
+
+namespace stelvan {
+
+// The program's path as its settings file sees it: own_path when the program's folder
+// can be written and is not an installed copy's PREFIX/bin; otherwise the same name in the user's
+// configuration folder
+// ($XDG_CONFIG_HOME/stelvan or ~/.config/stelvan, created when missing), as if the
+// program lived there; own_path when there is no such folder. "" stays "".
+std::string settings_program_path(const std::string& own_path);
+
+}  // namespace stelvan

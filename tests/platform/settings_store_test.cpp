@@ -1,0 +1,71 @@
+// The settings file on the host: whole reads, and replacements that keep the old file's
+// permissions and leave nothing behind when they fail.
+#include "platform/settings_store.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/error_numbers.h"
+#include "support/machine.h"
+
+namespace stelvan {
+namespace {
+
+TEST(HostSettingsStore, ReadGivesAllBytesOrTheErrorNumber) {
+  test::TestMachine m;
+  HostSettingsStore store;
+  const std::string long_file = std::string(5000, 'x') + "\r\n\x1a\xff" + std::string(3, '\0');
+  m.write_file("long", long_file);
+  m.write_file("empty", "");
+  std::filesystem::create_directory(m.dir + "/folder");
+  struct Case {
+    const char* name;
+    int error;
+    std::string bytes;
+  } cases[] = {
+      {"long", 0, long_file},
+      {"empty", 0, ""},
+      {"missing", kFileNotFound, ""},
+      {"folder", kAccessError, ""},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    std::string bytes = "old";
+    EXPECT_EQ(store.read(m.dir + "/" + k.name, bytes), k.error);
+    EXPECT_EQ(bytes, k.bytes);
+  }
+}
+
+TEST(HostSettingsStore, ReplaceKeepsThePermissionsOfTheOldFile) {
+  test::TestMachine m;
+  HostSettingsStore store;
+  const std::string path = m.dir + "/settings";
+  ASSERT_EQ(store.replace(path, "first\r\n"), 0);
+  EXPECT_EQ(m.read_file("settings"), "first\r\n");
+  ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
+  ASSERT_EQ(store.replace(path, "second\r\n"), 0);
+  EXPECT_EQ(m.read_file("settings"), "second\r\n");
+  struct stat st {};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  EXPECT_FALSE(std::filesystem::exists(m.dir + "/.settings.new"));
+}
+
+TEST(HostSettingsStore, AFailedReplaceLeavesNoHiddenFile) {
+  test::TestMachine m;
+  HostSettingsStore store;
+  // The new file is written completely, then cannot take the place of a folder.
+  m.write_file("settings/inside", "kept");
+  EXPECT_NE(store.replace(m.dir + "/settings", "new bytes"), 0);
+  EXPECT_EQ(m.read_file("settings/inside"), "kept");
+  EXPECT_FALSE(std::filesystem::exists(m.dir + "/.settings.new"));
+  // Without its folder nothing is written at all.
+  EXPECT_EQ(store.replace(m.dir + "/nowhere/settings", "new bytes"), kFileNotFound);
+  EXPECT_FALSE(std::filesystem::exists(m.dir + "/nowhere"));
+}
+
+}  // namespace
+}  // namespace stelvan
