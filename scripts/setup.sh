@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the build needs when it is missing (Debian/Ubuntu): compiler, CMake,
 # ncursesw, GoogleTest, Google Benchmark, tmux for the terminal tests, groff to check the
-# man page, dpkg-dev for the Debian package's library dependencies.
+# man page, dpkg-dev for the Debian package's library dependencies. With --lint also
+# clang-format and clang-tidy 19 for the checks CI runs.
 set -euo pipefail
 need=()
 command -v g++ >/dev/null || need+=(g++)
@@ -13,9 +14,17 @@ pkg-config --exists ncursesw 2>/dev/null || need+=(libncurses-dev)
 [ -f /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
 command -v groff >/dev/null || need+=(groff-base)
 command -v dpkg-shlibdeps >/dev/null || need+=(dpkg-dev)
-if [ ${#need[@]} -gt 0 ]; then
+lint=()
+if [ "${1:-}" = --lint ]; then
+  command -v clang-format >/dev/null || lint+=(clang-format)
+  command -v clang-tidy-19 >/dev/null || lint+=(clang-tidy-19)
+fi
+if [ ${#need[@]} -gt 0 ] || [ ${#lint[@]} -gt 0 ]; then
   sudo=""
   [ "$(id -u)" -ne 0 ] && sudo=sudo
   $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${need[@]}"
+  export DEBIAN_FRONTEND=noninteractive
+  [ ${#need[@]} -eq 0 ] || $sudo apt-get install -y -qq "${need[@]}"
+  # The linters without the rest of their toolchain.
+  [ ${#lint[@]} -eq 0 ] || $sudo apt-get install -y -qq --no-install-recommends "${lint[@]}"
 fi

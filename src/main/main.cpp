@@ -33,7 +33,7 @@ std::string own_path() {
 void print_last_screen(const Screen& screen) {
   int last = 0;
   for (int r = 1; r <= Screen::kRows; ++r)
-    if (strip_trailing(screen.row_text(screen.visible_page(), r), " ").size() > 0) last = r;
+    if (!strip_trailing(screen.row_text(screen.visible_page(), r), " ").empty()) last = r;
   for (int r = 1; r <= last; ++r) {
     std::string row = strip_trailing(screen.row_text(screen.visible_page(), r), " ");
     std::string out;

@@ -72,7 +72,7 @@ std::string pad(std::string s, size_t n) {
   return s;
 }
 
-std::string right(std::string s, size_t n) {
+std::string right(const std::string& s, size_t n) {
   return s.size() >= n ? s : std::string(n - s.size(), ' ') + s;
 }
 

@@ -35,7 +35,7 @@ std::string count_text(const std::optional<int>& count) {
 
 }  // namespace
 
-int choose_paper_length(Ctx& c, std::string device_name, int mono, int lpi) {
+int choose_paper_length(Ctx& c, const std::string& device_name, int mono, int lpi) {
   for (;;) {  // the screen from its start
     c.st.checkpoint_number = 61502;
     select_pages(c, mono == 0 ? 2 : 0, 0);

@@ -9,7 +9,7 @@ namespace stelvan {
 
 // Shows the screen until a page length is confirmed and returns it; sets
 // page_eject_code (the form feed, or empty when page format control is disabled).
-int choose_paper_length(Ctx& c, std::string device_name, int mono, int lpi);
+int choose_paper_length(Ctx& c, const std::string& device_name, int mono, int lpi);
 // Swaps lines_per_inch and alternate_lpi and rescales page_length to the new spacing.
 // A rescaled length that is no 16-bit whole number leaves all three values as they are.
 void switch_lines_per_inch(Ctx& c);

@@ -39,7 +39,7 @@ int typed_width(Ctx& c) {
 
 }  // namespace
 
-int choose_paper_width(Ctx& c, std::string device_name, int mono) {
+int choose_paper_width(Ctx& c, const std::string& device_name, int mono) {
   for (;;) {  // the screen from its start
     c.st.checkpoint_number = 51502;
     select_pages(c, mono == 0 ? 2 : 0, 0);

@@ -22,6 +22,7 @@
 
 #include "platform/drives.h"
 #include "platform/error_numbers.h"
+#include "platform/host_names.h"
 #include "platform/screen.h"
 
 extern char** environ;
@@ -29,15 +30,6 @@ extern char** environ;
 namespace stelvan {
 
 namespace {
-
-char upper_ascii(char ch) {
-  return (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 32) : ch;
-}
-
-std::string join_host(const std::string& folder, const std::string& name) {
-  if (folder.empty()) return name;
-  return folder.back() == '/' ? folder + name : folder + "/" + name;
-}
 
 // Opening a host character device.
 int device_open_error(int err) {
@@ -327,6 +319,7 @@ Devices::Opened open_command(const std::string& device, const std::string& comma
   if (words.empty())
     return failed(kDeviceUnavailable, character_device_failure(device, kDeviceUnavailable));
   std::vector<char*> argv;
+  argv.reserve(words.size() + 1);
   for (auto& w : words) argv.push_back(w.data());
   argv.push_back(nullptr);
 
@@ -437,26 +430,6 @@ int parallel_status_error(int status) {
   return 0;
 }
 
-size_t CaptureSink::write(const char* data, size_t n, int& error) {
-  error = 0;
-  if (!ordered_) {
-    std::stable_sort(plan_.begin(), plan_.end(),
-                     [](const Failure& a, const Failure& b) { return a.offset < b.offset; });
-    ordered_ = true;
-  }
-  if (next_ < plan_.size() && accepted_ + n > plan_[next_].offset) {
-    const Failure& f = plan_[next_++];
-    size_t take = f.offset > accepted_ ? f.offset - accepted_ : 0;
-    bytes_->append(data, take);
-    accepted_ += take;
-    error = f.error;
-    return take;
-  }
-  bytes_->append(data, n);
-  accepted_ += n;
-  return n;
-}
-
 bool Devices::map(std::string_view device, const std::string& target) {
   std::string name = device_of(device);
   if (name.empty()) return false;
@@ -473,8 +446,7 @@ void Devices::map_sink(std::string_view device, std::function<std::unique_ptr<Si
 }
 
 std::string Devices::device_of(std::string_view name) {
-  std::string s;
-  for (char ch : name) s += upper_ascii(ch);
+  std::string s = upper_ascii(name);
   if (!s.empty() && s.back() == ':') s.pop_back();
   static const char* const kNames[] = {"LPT1", "LPT2", "LPT3", "COM1",
                                        "COM2", "COM3", "COM4", "SCRN"};

@@ -47,32 +47,13 @@ class Sink {
   virtual std::optional<DeviceFailure> failure() const { return std::nullopt; }
 };
 
-// A capturing printer for tests: keeps the bytes, and fails once at each planned offset.
-class CaptureSink : public Sink {
- public:
-  struct Failure {
-    size_t offset;  // bytes accepted in all before the failure
-    int error;
-  };
-  CaptureSink(std::shared_ptr<std::string> bytes, std::vector<Failure> plan = {})
-      : bytes_(std::move(bytes)), plan_(std::move(plan)) {}
-  size_t write(const char* data, size_t n, int& error) override;
-
- private:
-  std::shared_ptr<std::string> bytes_;
-  std::vector<Failure> plan_;
-  size_t next_ = 0;  // the next planned failure, once plan_ is in offset order
-  bool ordered_ = false;
-  size_t accepted_ = 0;
-};
-
 class Devices {
  public:
   // Maps a device ("lpt1", "com2", any case, colon optional) to a target: a host file,
   // a host character device, or "|command words" run without a shell.
   // Returns false when the device name is not one of the known devices.
   bool map(std::string_view device, const std::string& target);
-  // Tests: the device's output goes to a sink made by the factory.
+  // The device's output goes to a sink made by the factory (a test's capturing printer).
   void map_sink(std::string_view device, std::function<std::unique_ptr<Sink>()> factory);
   // The folder in which unmapped printers become LPTN.PRN files.
   void set_start_folder(const std::string& folder) { start_folder_ = folder; }

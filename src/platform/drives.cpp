@@ -13,14 +13,11 @@
 
 #include "platform/codepage.h"
 #include "platform/error_numbers.h"
+#include "platform/host_names.h"
 
 namespace stelvan {
 
 namespace {
-
-char upper_ascii(char ch) {
-  return (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 32) : ch;
-}
 
 // Upper case of DOS names (code page 437 bytes).
 std::string dos_upper(std::string_view s) {
@@ -148,10 +145,6 @@ int list_folder(const std::string& folder, std::vector<Named>& out) {
     }
   }
   return 0;
-}
-
-std::string join_host(const std::string& folder, const std::string& name) {
-  return folder == "/" ? "/" + name : folder + "/" + name;
 }
 
 // A DOS path taken apart: its drive and the components from the drive's root.

@@ -4,8 +4,7 @@
 namespace stelvan {
 
 bool Keyboard::pass(const KeyPress& key) {
-  if (hook && hook(key)) return false;
-  return true;
+  return !(hook && hook(key));
 }
 
 void Keyboard::pump() {
@@ -48,12 +47,7 @@ void Keyboard::type_ahead(const KeyPress& key) {
 }
 
 std::optional<KeyPress> ListKeySource::read(int) {
-  if (before_read_) before_read_();
   if (keys_.empty()) {
-    // A person who stops typing is not the end of input; a test's list that has run out
-    // is, once, for an interactive source.
-    if (interactive_ && ended_) return std::nullopt;
-    ended_ = true;
     KeyPress end;
     end.end_of_input = true;
     return end;

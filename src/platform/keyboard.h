@@ -79,22 +79,16 @@ class Keyboard {
   std::deque<KeyPress> buffer_;
 };
 
-// A source that hands out a fixed list of presses, then end of input. before_read, when
-// given, runs each time a press is asked for (a test looks at the screen there).
+// A script held in memory: hands out its presses when the program waits for a key, then
+// the end of input (the platform's keyboard until a terminal or a script is attached).
 class ListKeySource : public KeySource {
  public:
-  explicit ListKeySource(std::deque<KeyPress> keys, bool interactive = false,
-                         std::function<void()> before_read = {})
-      : keys_(std::move(keys)), interactive_(interactive), before_read_(std::move(before_read)) {}
-  bool interactive() const override { return interactive_; }
+  explicit ListKeySource(std::deque<KeyPress> keys = {}) : keys_(std::move(keys)) {}
+  bool interactive() const override { return false; }
   std::optional<KeyPress> read(int timeout_ms) override;
-  void push(const KeyPress& key) { keys_.push_back(key); }
 
  private:
   std::deque<KeyPress> keys_;
-  bool interactive_;
-  std::function<void()> before_read_;
-  bool ended_ = false;
 };
 
 }  // namespace stelvan

@@ -332,7 +332,7 @@ void Terminal::Impl::draw(const Screen& screen) {
   const Screen::Page& cells = screen.page_cells(page);
   for (int r = 0; r < Screen::kRows; ++r) {
     for (int c = 0; c < Screen::kCols; ++c) {
-      const Cell& cell = cells[static_cast<size_t>(r * Screen::kCols + c)];
+      const Cell& cell = cells[static_cast<size_t>(r) * Screen::kCols + static_cast<size_t>(c)];
       short pair = 0;
       attr_t a = attributes(cell.attr, pair);
       wchar_t text[2] = {static_cast<wchar_t>(cp437_to_unicode(cell.ch)), L'\0'};

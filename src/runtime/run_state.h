@@ -23,7 +23,7 @@ class ScreenLog;
 // The host machine as the program sees it.
 struct Platform {
   Screen screen;
-  Keyboard keyboard{std::make_unique<ListKeySource>(std::deque<KeyPress>{})};
+  Keyboard keyboard{std::make_unique<ListKeySource>()};
   std::unique_ptr<Clock> clock = std::make_unique<HostClock>();
   Drives drives;
   Devices devices;

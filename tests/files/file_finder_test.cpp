@@ -88,10 +88,10 @@ class FileFinder : public ::testing::Test {
   std::string run(const std::string& keys) {
     looks.clear();
     c.st.break_pending = false;  // the end of the previous run's keys
-    m.io.keyboard.set_source(std::make_unique<ListKeySource>(script(keys), false, [this] {
+    m.set_keys(script(keys)).before_read = [this](bool) {
       if (before_key) before_key(static_cast<int>(looks.size()));
       looks.push_back(look());
-    }));
+    };
     try {
       return file_finder(c);
     } catch (const ProgramEnd&) {

@@ -70,16 +70,6 @@ struct Lister {
       if (s.include_level == 1 && source_at_end(c, 1)) break;
     }
   }
-  // Runs the listing expecting the program to stop; returns the exit status.
-  int list_until_stop() {
-    try {
-      list_all();
-    } catch (const ProgramEnd& end) {
-      return end.status;
-    }
-    ADD_FAILURE() << "the listing did not stop";
-    return -1;
-  }
   std::string printed() {
     listing_flush(c);
     return *m.printer;
@@ -214,7 +204,7 @@ TEST(Includes, FailuresStopTheProgramThroughTheGeneralTrap) {
     if (t.file) l.m.write_file(t.file, t.content);
     l.m.set_keys("\r");
     l.start("C:\\M.BAS");
-    EXPECT_EQ(l.list_until_stop(), 1) << t.name;
+    EXPECT_EQ(test::end_status([&] { l.list_all(); }), 1) << t.name;
     EXPECT_EQ(l.c.st.source_stack[2], t.stacked) << t.name;
     EXPECT_EQ(l.c.st.include_level, 2) << t.name;
     EXPECT_EQ(l.row(1).substr(0, 11), "CONTROL  " + std::to_string(t.control) + " ") << t.name;
@@ -229,7 +219,7 @@ TEST(Includes, AFileThatIncludesItselfStopsWhenTheStackIsFull) {
   l.m.write_file("SELF.BAS", "$INCLUDE \"SELF.BAS\"\r\n");
   l.m.set_keys("\r");
   l.start("C:\\SELF.BAS");
-  EXPECT_EQ(l.list_until_stop(), 1);
+  EXPECT_EQ(test::end_status([&] { l.list_all(); }), 1);
   // Nine include files were opened below the main file; the tenth is refused.
   EXPECT_EQ(l.c.st.include_level, 10);
   std::string out = l.printed();
@@ -260,13 +250,10 @@ TEST(Includes, WholeRunsFollowIncludeLinesOnlyWhenAsked) {
     test::TestMachine m;
     m.write_file("MAIN.BAS", "$INCLUDE \"A.BAS\"\r\nEND\r\n");
     m.write_file("A.BAS", "INSIDE A\r\n");
-    auto answers =
-        std::make_unique<test::ScreenAnswers>(m.io.screen, t.answer, std::vector<std::string>{});
-    auto* seen = answers.get();
-    m.io.keyboard.set_source(std::move(answers));
+    auto seen = test::answer_screens(m, t.answer, {});
     EXPECT_EQ(m.run("/n=c:\\MAIN.BAS"), 0) << t.answer;
-    EXPECT_EQ(seen->include_questions(), 1) << t.answer;
-    EXPECT_TRUE(seen->reports().empty()) << t.answer;
+    EXPECT_EQ(seen->include_questions, 1) << t.answer;
+    EXPECT_TRUE(seen->reports.empty()) << t.answer;
     size_t at = 0;
     for (const auto& part : t.parts) {
       at = m.printer->find(part, at);
@@ -280,13 +267,10 @@ TEST(Includes, WholeRunsFollowIncludeLinesOnlyWhenAsked) {
 TEST(Includes, AWholeRunWithASelfIncludingFileEndsWithTheFinalLine) {
   test::TestMachine m;
   m.write_file("SELF.BAS", "$INCLUDE \"SELF.BAS\"\r\n");
-  auto answers =
-      std::make_unique<test::ScreenAnswers>(m.io.screen, "y", std::vector<std::string>{""});
-  auto* seen = answers.get();
-  m.io.keyboard.set_source(std::move(answers));
+  auto seen = test::answer_screens(m, "y", {""});
   EXPECT_EQ(m.run("/n=c:\\SELF.BAS"), 1);
-  ASSERT_EQ(seen->reports().size(), 1u);
-  EXPECT_EQ(seen->reports()[0].at(13, 41, 1), "1");  // the stop class
+  ASSERT_EQ(seen->reports.size(), 1u);
+  EXPECT_EQ(seen->reports[0].at(13, 41, 1), "1");  // the stop class
   EXPECT_EQ(m.row(1), "CONTROL  1");
   EXPECT_EQ(m.row(5).rfind("Error 9 at pgm-ctr: ", 0), 0u) << m.row(5);
 }

@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "support/machine.h"
 
@@ -57,10 +55,7 @@ TEST(CorpusListing, EveryLineOfEveryFileIsPrintedInOrder) {
   int files = 0;
   for (auto& entry : std::filesystem::recursive_directory_iterator(corpus)) {
     if (!entry.is_regular_file() || entry.path().filename() == "SOURCES.md") continue;
-    std::ifstream in(entry.path(), std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    const std::string bytes = ss.str();
+    const std::string bytes = test::read_file(entry.path().string());
     std::string ext = entry.path().extension().string();
     for (char& ch : ext) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
     test::TestMachine m;

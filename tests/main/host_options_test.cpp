@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "platform/drives.h"
+#include "support/host_files.h"
 #include "support/process.h"
 
 namespace stelvan {
@@ -135,13 +136,6 @@ TEST(HostOptions, TheHelpNamesEveryOptionWithinEightyColumns) {
   for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
 }
 
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
 class HostCommandLine : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -222,7 +216,7 @@ TEST_F(HostCommandLine, AHostFileIsListedUnderItsDosPath) {
         {STELVAN_BINARY, "--fixed-clock=1992-09-23T10:15:00", "--lpt1", out, path}, "n\r\r\r");
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
-    std::string listing = slurp(out);
+    std::string listing = test::read_file(out);
     EXPECT_NE(listing.find("LISTING [ " + dos + " ]"), std::string::npos) << listing;
     EXPECT_NE(listing.find("ALONGP~1 BAS        18 "), std::string::npos);
     EXPECT_NE(listing.find("10 PRINT \"HELLO\"\r\n"), std::string::npos);
@@ -233,7 +227,8 @@ TEST_F(HostCommandLine, AHostFileIsListedUnderItsDosPath) {
        "--drive=D:" + dir + "/my src", dir + "/my src/a long prog.bas"},
       "n\r\r\r");
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_NE(slurp(dir + "/D.PRN").find("LISTING [ D:\\ALONGP~1.BAS ]"), std::string::npos);
+  EXPECT_NE(test::read_file(dir + "/D.PRN").find("LISTING [ D:\\ALONGP~1.BAS ]"),
+            std::string::npos);
 }
 
 TEST_F(HostCommandLine, HelpAndVersionFailWhenTheirOutputCannotBeWritten) {

@@ -3,21 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
-#include <fstream>
 #include <regex>
 #include <set>
-#include <sstream>
 
+#include "support/host_files.h"
 #include "support/process.h"
 
 namespace stelvan {
 namespace {
 
 std::string read_man_page() {
-  std::ifstream in(STELVAN_SOURCE_DIR "/man/stelvan.1");
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
+  return test::read_file(STELVAN_SOURCE_DIR "/man/stelvan.1");
 }
 
 // The page's source as plain text: font changes and zero-width marks dropped, escaped

@@ -17,7 +17,7 @@
 namespace stelvan {
 namespace {
 
-using Failure = CaptureSink::Failure;
+using Failure = test::CaptureSink::Failure;
 
 // A source file whose listing is about 150 KiB: the listing channel sends it in two full
 // buffers of 64 KiB and a last part at the end of the listing.
@@ -73,17 +73,14 @@ TEST(PrinterFailure, TheListingLoopResendsExactlyWhatDidNotGoOut) {
     test::TestMachine m;
     m.printer_failures = t.plan;
     Ctx c{m.io, RunState{}};
-    auto answers = std::make_unique<test::ScreenAnswers>(
-        m.io.screen, "n", std::vector<std::string>(t.plan.size(), ""));
-    auto* seen = answers.get();
-    m.io.keyboard.set_source(std::move(answers));
+    auto seen = test::answer_screens(m, "n", std::vector<std::string>(t.plan.size(), ""));
     std::string out = list_lines(m, c, 2600);
     EXPECT_TRUE(out == expected) << t.name << ": " << out.size() << " bytes, not " << end;
-    ASSERT_EQ(seen->reports().size(), t.plan.size()) << t.name;
+    ASSERT_EQ(seen->reports.size(), t.plan.size()) << t.name;
     for (size_t i = 0; i < t.plan.size(); ++i) {
       std::string number = std::to_string(t.plan[i].error);
-      EXPECT_EQ(seen->reports()[i].at(10, 40, number.size()), number) << t.name;
-      EXPECT_EQ(seen->reports()[i].at(6, 26, 31), "LAST DEVICE IN ERROR = LPT1    ") << t.name;
+      EXPECT_EQ(seen->reports[i].at(10, 40, number.size()), number) << t.name;
+      EXPECT_EQ(seen->reports[i].at(6, 26, 31), "LAST DEVICE IN ERROR = LPT1    ") << t.name;
     }
   }
 }
@@ -102,16 +99,13 @@ std::string without_free_space(std::string out) {
 // question, Enter at every other wait, and one answer per error report.
 struct WholeRun {
   test::TestMachine m;
-  test::ScreenAnswers* seen = nullptr;
+  std::shared_ptr<test::ScreenAnswers> seen;
   int status = -1;
 
   WholeRun(std::vector<Failure> plan, std::vector<std::string> report_answers) {
     m.write_file("BIG.BAS", big_source());
     m.printer_failures = std::move(plan);
-    auto answers =
-        std::make_unique<test::ScreenAnswers>(m.io.screen, "n", std::move(report_answers));
-    seen = answers.get();
-    m.io.keyboard.set_source(std::move(answers));
+    seen = test::answer_screens(m, "n", std::move(report_answers));
     status = m.run("/n=c:\\BIG.BAS");
   }
   std::string listing() const { return without_free_space(*m.printer); }
@@ -120,7 +114,7 @@ struct WholeRun {
 TEST(PrinterFailure, AWholeRunRetriedAfterEachFailureGivesTheSameListing) {
   WholeRun clean({}, {});
   ASSERT_EQ(clean.status, 0);
-  ASSERT_TRUE(clean.seen->reports().empty());
+  ASSERT_TRUE(clean.seen->reports.empty());
   const std::string expected = clean.listing();
   const size_t end = clean.m.printer->size();
   ASSERT_GT(end, 2u * 64 * 1024);
@@ -139,10 +133,10 @@ TEST(PrinterFailure, AWholeRunRetriedAfterEachFailureGivesTheSameListing) {
     WholeRun run(t.plan, std::vector<std::string>(t.plan.size(), ""));
     EXPECT_EQ(run.status, 0) << t.name;
     EXPECT_TRUE(run.listing() == expected) << t.name << ": " << run.m.printer->size() << " bytes";
-    ASSERT_EQ(run.seen->reports().size(), t.plan.size()) << t.name;
+    ASSERT_EQ(run.seen->reports.size(), t.plan.size()) << t.name;
     for (size_t i = 0; i < t.plan.size(); ++i) {
       std::string number = std::to_string(t.plan[i].error);
-      const auto& report = run.seen->reports()[i];
+      const auto& report = run.seen->reports[i];
       EXPECT_EQ(report.visible_page, 1) << t.name;
       EXPECT_EQ(report.at(10, 40, number.size()), number) << t.name;
       EXPECT_EQ(report.at(13, 41, 1), "2") << t.name;
@@ -158,7 +152,7 @@ TEST(PrinterFailure, QuittingAtTheReportStopsWithNothingSentTwice) {
   const size_t offset = 90000;
   WholeRun run({{offset, 27}}, {"q"});
   EXPECT_EQ(run.status, 1);
-  ASSERT_EQ(run.seen->reports().size(), 1u);
+  ASSERT_EQ(run.seen->reports.size(), 1u);
   EXPECT_EQ(run.m.row(1), "CONTROL  0");
   EXPECT_EQ(run.m.row(5).rfind("Error 27 at pgm-ctr: ", 0), 0u) << run.m.row(5);
   // The printer holds what it took before it failed, and at most the rest of the listing

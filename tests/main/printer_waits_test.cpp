@@ -13,7 +13,7 @@
 #include "platform/error_numbers.h"
 #include "support/machine.h"
 #include "support/screen_answers.h"
-#include "text/text_ops.h"
+#include "support/screen_rows.h"
 
 namespace stelvan {
 namespace {
@@ -38,8 +38,7 @@ class WatchingPrinter : public Sink {
   size_t write(const char*, size_t n, int& error) override {
     const Screen& s = io_.screen;
     Send send{s.change_count() == io_.presented_changes, s.visible_page(), {}};
-    for (int r = 1; r <= Screen::kRows; ++r)
-      send.rows.push_back(strip_trailing(s.row_text(send.visible, r), " "));
+    for (int r = 1; r <= Screen::kRows; ++r) send.rows.push_back(test::row_of(s, send.visible, r));
     bool fails = log_->failing.count(log_->sends.size()) != 0;
     log_->sends.push_back(std::move(send));
     error = fails ? kDeviceTimeout : 0;
@@ -90,12 +89,9 @@ TEST(PrinterWaits, EachSendFindsTheScreenOfItsStepPresented) {
     log->failing = {t.failing};
     m.io.devices.map_sink("lpt1",
                           [&m, log] { return std::make_unique<WatchingPrinter>(m.io, log); });
-    auto answers =
-        std::make_unique<test::ScreenAnswers>(m.io.screen, "n", std::vector<std::string>{""});
-    const auto* seen = answers.get();
-    m.io.keyboard.set_source(std::move(answers));
+    auto seen = test::answer_screens(m, "n", {""});
     EXPECT_EQ(m.run("/n=c:\\PROG.BAS"), 0);
-    EXPECT_EQ(seen->reports().size(), 1u);
+    EXPECT_EQ(seen->reports.size(), 1u);
     ASSERT_EQ(log->sends.size(), t.sends.size());
     for (size_t i = 0; i < t.sends.size(); ++i) {
       const Send& send = log->sends[i];

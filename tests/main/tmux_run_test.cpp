@@ -7,23 +7,15 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <sstream>
 #include <thread>
 
+#include "support/host_files.h"
 #include "support/process.h"
 
 namespace stelvan {
 namespace {
-
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 // The last screen of a screen log, as 25 rows without trailing blanks.
 std::string last_logged_screen(const std::string& log) {
@@ -50,12 +42,10 @@ std::string trimmed_rows(const std::string& pane) {
 
 TEST(RealTerminal, AListingRunInTmux) {
   if (test::run_process({"tmux", "-V"}).status != 0) GTEST_SKIP() << "no tmux";
-  std::string dir =
-      (std::filesystem::temp_directory_path() / ("stelvan-tmux-" + std::to_string(::getpid())))
-          .string();
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  std::ofstream(dir + "/PROG.BAS", std::ios::binary) << "10 PRINT \"HELLO\"\r\n20 END\r\n";
+  test::TempFolder folder;
+  const std::string& dir = folder.path();
+  ASSERT_FALSE(dir.empty());
+  folder.file("PROG.BAS", "10 PRINT \"HELLO\"\r\n20 END\r\n");
   std::string log = dir + "/screen.log";
   test::TmuxSession tmux({"env", "TERM=xterm-256color", STELVAN_BINARY,
                           "--fixed-clock=1992-09-23T10:15:00", "--drive=C:" + dir,
@@ -68,10 +58,10 @@ TEST(RealTerminal, AListingRunInTmux) {
   std::string pane;
   for (int i = 0; i < 40; ++i) {
     pane = trimmed_rows(tmux.capture());
-    if (pane == last_logged_screen(slurp(log))) break;
+    if (pane == last_logged_screen(test::read_file(log))) break;
     usleep(50000);
   }
-  EXPECT_EQ(pane, last_logged_screen(slurp(log)));
+  EXPECT_EQ(pane, last_logged_screen(test::read_file(log)));
   EXPECT_NE(pane.find("    1: Current Printer      :   lpt1:"), std::string::npos) << pane;
   tmux.send_keys({"Enter"});
   ASSERT_TRUE(tmux.wait_for("SET PAPER TO TOP OF FORM"));
@@ -82,10 +72,9 @@ TEST(RealTerminal, AListingRunInTmux) {
   // The terminal is back on its normal screen, where the last screen is printed.
   std::string after = tmux.capture();
   EXPECT_NE(after.find("D O N E"), std::string::npos);
-  std::string listing = slurp(dir + "/OUT.PRN");
+  std::string listing = test::read_file(dir + "/OUT.PRN");
   EXPECT_NE(listing.find("10 PRINT \"HELLO\"\r\n20 END\r\n"), std::string::npos);
   EXPECT_NE(listing.find("END LISTING [ c:\\prog.bas ]"), std::string::npos);
-  std::filesystem::remove_all(dir);
 }
 
 TEST(RealTerminal, ATerminalThatCannotPlaceTheCursorGetsOneLine) {
@@ -192,12 +181,10 @@ bool has(const std::string& text, const std::string& part) {
 // on the time-out's report the report is gone while the retry waits.
 TEST(RealTerminal, APrinterThatHoldsTheProgramLeavesTheRightScreenUp) {
   if (test::run_process({"tmux", "-V"}).status != 0) GTEST_SKIP() << "no tmux";
-  std::string dir =
-      (std::filesystem::temp_directory_path() / ("stelvan-fifo-" + std::to_string(::getpid())))
-          .string();
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  std::ofstream(dir + "/PROG.BAS", std::ios::binary) << "10 PRINT \"HELLO\"\r\n20 END\r\n";
+  test::TempFolder folder;
+  const std::string& dir = folder.path();
+  ASSERT_FALSE(dir.empty());
+  folder.file("PROG.BAS", "10 PRINT \"HELLO\"\r\n20 END\r\n");
   FifoPrinter printer(dir + "/PRINTER");
   ASSERT_TRUE(printer.ready());
   printer.fill();
@@ -252,7 +239,6 @@ TEST(RealTerminal, APrinterThatHoldsTheProgramLeavesTheRightScreenUp) {
   EXPECT_EQ(out.find("Volume in drive C", out.find("Volume in drive C") + 1), std::string::npos);
   EXPECT_NE(out.find("10 PRINT \"HELLO\"\r\n20 END\r\n"), std::string::npos);
   EXPECT_NE(out.find("END LISTING [ c:\\prog.bas ]"), std::string::npos);
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -151,7 +151,7 @@ TEST_F(OutputSetup, StoredDeviceNameIsOpenedAsAFileNeverAsACommand) {
       "q\r"
       "q\r"
       "q\r");
-  end_status([&] { run_output_setup(c, c.st.settings_path); });
+  test::end_status([&] { run_output_setup(c, c.st.settings_path); });
   EXPECT_FALSE(std::filesystem::exists(m.dir + "/pwned"));
   EXPECT_FALSE(std::filesystem::exists("pwned"));
 }
@@ -184,7 +184,7 @@ TEST_F(OutputSetup, EachItemChangesItsValueAndTheScreenShowsIt) {
       "4"
       "\r\r");
   m.io.devices.map_sink("lpt2",
-                        [bytes = m.printer] { return std::make_unique<CaptureSink>(bytes); });
+                        [bytes = m.printer] { return std::make_unique<test::CaptureSink>(bytes); });
   run_output_setup(c, c.st.settings_path);
   // The screen after each item: printer, width, length (format control on), switch.
   const auto& seen = watch->seen;
@@ -236,8 +236,9 @@ TEST_F(OutputSetup, MonochromeDisplayNeverLeavesPageZero) {
       "\r"
       "n\r"
       "\r");
-  m.io.devices.map_sink(
-      "lpt2", [this] { return std::make_unique<CaptureSink>(m.printer, m.printer_failures); });
+  m.io.devices.map_sink("lpt2", [this] {
+    return std::make_unique<test::CaptureSink>(m.printer, m.printer_failures);
+  });
   run_output_setup(c, c.st.settings_path);
   for (size_t i = 0; i < watch->seen.size(); ++i) {
     EXPECT_EQ(watch->seen[i].active, 0) << i;

@@ -25,14 +25,15 @@ class PrinterRecovery : public test::SetupTest {
   // LPT2 as a working printer.
   std::shared_ptr<std::string> lpt2 = std::make_shared<std::string>();
   void map_lpt2() {
-    m.io.devices.map_sink("lpt2", [bytes = lpt2] { return std::make_unique<CaptureSink>(bytes); });
+    m.io.devices.map_sink("lpt2",
+                          [bytes = lpt2] { return std::make_unique<test::CaptureSink>(bytes); });
   }
   // LPT1 fails with error at its first test only; later openings work.
   void lpt1_fails_once(int error) {
     m.io.devices.map_sink("lpt1", [this, error, opened = 0]() mutable {
-      std::vector<CaptureSink::Failure> plan;
+      std::vector<test::CaptureSink::Failure> plan;
       if (opened++ == 0) plan.push_back({0, error});
-      return std::make_unique<CaptureSink>(m.printer, plan);
+      return std::make_unique<test::CaptureSink>(m.printer, plan);
     });
   }
   // The row of the screen that ends the program through fatal_stop.
@@ -117,7 +118,7 @@ TEST_F(PrinterRecovery, QuitInTheReportEndsTheProgram) {
       "\r"
       "q\r"
       "\r");
-  EXPECT_EQ(end_status([&] { run_output_setup(c, c.st.settings_path); }), 1);
+  EXPECT_EQ(test::end_status([&] { run_output_setup(c, c.st.settings_path); }), 1);
   EXPECT_EQ(watch->seen.size(), 3u);
   EXPECT_TRUE(final_line_shows("Error 27"));
   EXPECT_FALSE(settings_exist());
@@ -130,7 +131,7 @@ TEST_F(PrinterRecovery, ScreenDeviceRefusesTheLineWidthAndStops) {
       "\r"
       "\r"
       "\r");
-  EXPECT_EQ(end_status([&] { run_output_setup(c, c.st.settings_path); }), 1);
+  EXPECT_EQ(test::end_status([&] { run_output_setup(c, c.st.settings_path); }), 1);
   EXPECT_TRUE(final_line_shows("Error 5"));
 }
 

@@ -3,15 +3,15 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 
-#include "output/watched_keys.h"
 #include "runtime/events.h"
 #include "runtime/traps.h"
 #include "shell/error_report.h"
 #include "shell/startup.h"
 #include "support/machine.h"
+#include "support/screen_rows.h"
+#include "support/watched_keys.h"
 
 namespace stelvan::test {
 
@@ -25,15 +25,6 @@ class SetupTest : public ::testing::Test {
     c.st.settings_path = "C:\\$morwe.nt$";
   }
   std::shared_ptr<KeyWatch> keys(const std::string& text) { return watch_keys(m, text); }
-  // The status of the program's end inside fn; -1 when fn returns.
-  static int end_status(const std::function<void()>& fn) {
-    try {
-      fn();
-    } catch (const ProgramEnd& end) {
-      return end.status;
-    }
-    return -1;
-  }
   bool settings_exist() const { return !m.read_file("$morwe.nt$").empty(); }
 
   TestMachine m;

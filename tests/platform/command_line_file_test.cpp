@@ -7,7 +7,8 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
+
+#include "support/host_files.h"
 
 namespace stelvan {
 namespace {
@@ -17,26 +18,19 @@ namespace fs = std::filesystem;
 class CommandLineFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/stelvan-cmdfile-XXXXXX";
-    char* made = ::mkdtemp(pattern);
-    ASSERT_NE(made, nullptr);
-    root = made;
-    fs::create_directories(root + "/src/deep");
-    fs::create_directories(root + "/my folder");
-    fs::create_directories(root + "/.hidden place");
+    ASSERT_FALSE(tmp.path().empty());
+    root = tmp.path();
+    tmp.folder("my folder");
     for (const char* name : {"src/PROG.BAS", "src/deep/x.bas", "my folder/a long name.bas",
                              "src/gr\xc3\xbc\xc3\x9f"
                              "e.bas",
                              ".hidden place/h.bas"})
-      std::ofstream(root + "/" + name) << "10 END\r\n";
-    fs::create_directory_symlink(root + "/src/deep", root + "/link");
-    ::mkfifo((root + "/src/pipe").c_str(), 0600);
+      tmp.file(name, "10 END\r\n");
+    fs::create_directory_symlink(tmp.at("src/deep"), tmp.at("link"));
+    ::mkfifo(tmp.at("src/pipe").c_str(), 0600);
     drives.map('C', root);
   }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(root, ec);
-  }
+  test::TempFolder tmp;
   std::string root;
   Drives drives;
 };

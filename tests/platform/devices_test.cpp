@@ -10,11 +10,11 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "platform/drives.h"
 #include "platform/screen.h"
+#include "support/capture_sink.h"
+#include "support/host_files.h"
 
 namespace stelvan {
 namespace {
@@ -22,27 +22,11 @@ namespace {
 class DevicesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/stelvan-devices-XXXXXX";
-    char* made = ::mkdtemp(pattern);
-    ASSERT_NE(made, nullptr);
-    folder_ = made;
-    drives.map('C', folder_);
-    devices.set_start_folder(folder_);
+    ASSERT_FALSE(tmp.path().empty());
+    drives.map('C', tmp.path());
+    devices.set_start_folder(tmp.path());
   }
-  void TearDown() override {
-    std::error_code ec;
-    std::filesystem::remove_all(folder_, ec);
-  }
-  std::string at(const std::string& name) const { return folder_ + "/" + name; }
-  static std::string contents(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
-  static void make_file(const std::string& path, const std::string& content) {
-    std::ofstream(path, std::ios::binary) << content;
-  }
+  std::string at(const std::string& name) const { return tmp.at(name); }
   // Opens a device and attaches it to a channel; false when the open failed.
   bool open_channel(OutputChannel& channel, const std::string& name) {
     auto o = devices.open(name, drives, screen);
@@ -52,7 +36,7 @@ class DevicesTest : public ::testing::Test {
     return true;
   }
 
-  std::string folder_;
+  test::TempFolder tmp;
   Drives drives;
   Devices devices;
   Screen screen;
@@ -102,7 +86,7 @@ TEST(DeviceFailureTest, ReportsDeviceAndDiskFailuresTheDosWay) {
 }
 
 TEST_F(DevicesTest, PrinterFilesAreCreatedOrEmptied) {
-  make_file(at("out.prn"), "OLD CONTENT THAT MUST GO");
+  tmp.file("out.prn", "OLD CONTENT THAT MUST GO");
   ASSERT_TRUE(devices.map("LPT2:", at("out.prn")));
   OutputChannel channel;
   ASSERT_TRUE(open_channel(channel, "lpt2"));
@@ -110,26 +94,26 @@ TEST_F(DevicesTest, PrinterFilesAreCreatedOrEmptied) {
   EXPECT_EQ(channel.set_width(255), 0);
   EXPECT_EQ(channel.close(), 0);
   EXPECT_FALSE(channel.is_open());
-  EXPECT_EQ(contents(at("out.prn")), "HELLO\r\n");
+  EXPECT_EQ(test::read_file(at("out.prn")), "HELLO\r\n");
 
   // Unmapped serial ports and printers without a host port become files in the start folder.
   ASSERT_TRUE(open_channel(channel, "Com1:"));
   channel.put("C");
   EXPECT_EQ(channel.close(), 0);
-  EXPECT_EQ(contents(at("COM1.PRN")), "C");
+  EXPECT_EQ(test::read_file(at("COM1.PRN")), "C");
   if (::access("/dev/lp2", F_OK) != 0) {
     ASSERT_TRUE(open_channel(channel, "LPT3"));
     channel.put("P");
     EXPECT_EQ(channel.close(), 0);
-    EXPECT_EQ(contents(at("LPT3.PRN")), "P");
+    EXPECT_EQ(test::read_file(at("LPT3.PRN")), "P");
   }
 
   // Any other name is a file on a DOS drive; an existing one is reused and emptied.
-  make_file(at("list.txt"), "OLD");
+  tmp.file("list.txt", "OLD");
   ASSERT_TRUE(open_channel(channel, "C:\\LIST.TXT"));
   channel.put("NEW");
   EXPECT_EQ(channel.close(), 0);
-  EXPECT_EQ(contents(at("list.txt")), "NEW");
+  EXPECT_EQ(test::read_file(at("list.txt")), "NEW");
   EXPECT_FALSE(std::filesystem::exists(at("LIST.TXT")));
 }
 
@@ -218,7 +202,7 @@ TEST_F(DevicesTest, APrinterCommandGetsEveryByte) {
   ASSERT_EQ(channel.flush(), 0);
   channel.put(data.substr(1000));
   EXPECT_EQ(channel.close(), 0);  // waits for the command to end
-  EXPECT_TRUE(contents(out) == data);
+  EXPECT_TRUE(test::read_file(out) == data);
 }
 
 TEST_F(DevicesTest, APrinterCommandThatEndsMakesWritesFail) {
@@ -260,8 +244,8 @@ TEST_F(DevicesTest, TheScreenDeviceWritesLines) {
 TEST(OutputChannelTest, ResendsExactlyWhatDidNotGoOut) {
   auto bytes = std::make_shared<std::string>();
   OutputChannel channel;
-  channel.attach(std::make_unique<CaptureSink>(
-                     bytes, std::vector<CaptureSink::Failure>{{3, 27}, {3, 57}, {10, 24}}),
+  channel.attach(std::make_unique<test::CaptureSink>(
+                     bytes, std::vector<test::CaptureSink::Failure>{{3, 27}, {3, 57}, {10, 24}}),
                  "lpt1:");
   channel.put("0123456789ABCDEFGHIJ");
   EXPECT_EQ(channel.flush(), 27);
@@ -286,10 +270,10 @@ TEST(OutputChannelTest, ResendsExactlyWhatDidNotGoOut) {
 
 TEST(OutputChannelTest, ManyFailuresLoseAndDoubleNothing) {
   auto bytes = std::make_shared<std::string>();
-  std::vector<CaptureSink::Failure> plan;
+  std::vector<test::CaptureSink::Failure> plan;
   for (size_t offset = 1; offset < 200000; offset += 1 + offset % 977) plan.push_back({offset, 57});
   Devices devices;
-  devices.map_sink("lpt1:", [&] { return std::make_unique<CaptureSink>(bytes, plan); });
+  devices.map_sink("lpt1:", [&] { return std::make_unique<test::CaptureSink>(bytes, plan); });
   Drives drives;
   Screen screen;
   auto o = devices.open("LPT1", drives, screen);

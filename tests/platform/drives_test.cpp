@@ -8,35 +8,14 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
+
+#include "support/host_files.h"
 
 namespace stelvan {
 namespace {
 
-namespace fs = std::filesystem;
-
-class TempFolder {
- public:
-  TempFolder() {
-    char pattern[] = "/tmp/stelvan-drives-XXXXXX";
-    char* made = ::mkdtemp(pattern);
-    if (made != nullptr) path_ = made;
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    if (!path_.empty()) fs::remove_all(path_, ec);
-  }
-  const std::string& path() const { return path_; }
-  std::string at(const std::string& relative) const { return path_ + "/" + relative; }
-  void file(const std::string& relative, const std::string& content = "") const {
-    std::ofstream(at(relative), std::ios::binary) << content;
-  }
-  void folder(const std::string& relative) const { fs::create_directories(at(relative)); }
-
- private:
-  std::string path_;
-};
+using test::TempFolder;
 
 std::vector<std::string> names_of(const std::vector<DirEntry>& entries) {
   std::vector<std::string> names;
@@ -310,7 +289,7 @@ TEST_F(DrivesTest, ANulByteInAPathIsABadFileName) {
   EXPECT_EQ(drives.resolve_new(std::string("c:\\sub\0x\\new.txt", 16)).error, 64);
   std::vector<DirEntry> found;
   EXPECT_EQ(drives.search(std::string("c:\\*\0.*", 6), found), 64);
-  EXPECT_FALSE(fs::exists(tmp.at("prog.bas.txt")));
+  EXPECT_FALSE(std::filesystem::exists(tmp.at("prog.bas.txt")));
 }
 
 TEST_F(DrivesTest, SearchesWithDosMasks) {

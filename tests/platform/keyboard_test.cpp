@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/scripted_keys.h"
+
 namespace stelvan {
 namespace {
 
@@ -20,7 +22,10 @@ TEST(Keyboard, ScriptsAreReadOnlyWhenTheProgramWaits) {
 }
 
 TEST(Keyboard, InteractiveKeysTypedAheadAreFlushed) {
-  Keyboard kb(std::make_unique<ListKeySource>(std::deque<KeyPress>{key('a'), key('b')}, true));
+  // Keys pressed by a person while the program works, before it waits for one.
+  auto keys = std::make_unique<test::ScriptedKeys>(std::deque<KeyPress>{}, /*interactive=*/true);
+  for (char ch : {'a', 'b'}) keys->interrupt([] { return true; }, key(ch));
+  Keyboard kb(std::move(keys));
   EXPECT_TRUE(kb.key_waiting());
   kb.flush();
   EXPECT_FALSE(kb.key_waiting());

@@ -1,33 +1,21 @@
 // The screen log: a marker line with the visible page's cursor, then its 25 rows as UTF-8.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 #include "platform/screen.h"
 #include "platform/terminal.h"
+#include "support/host_files.h"
 
 namespace stelvan {
 namespace {
 
 class ScreenLogTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("stelvan_screen_log_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir_);
-    path_ = (dir_ / "screen.log").string();
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
+  void SetUp() override { ASSERT_FALSE(tmp.path().empty()); }
 
   std::vector<std::string> lines() const {
-    std::ifstream in(path_, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    std::string all = ss.str();
+    std::string all = test::read_file(path_);
     EXPECT_TRUE(all.empty() || all.back() == '\n');
     std::vector<std::string> out;
     size_t start = 0;
@@ -36,8 +24,8 @@ class ScreenLogTest : public ::testing::Test {
     return out;
   }
 
-  std::filesystem::path dir_;
-  std::string path_;
+  test::TempFolder tmp;
+  std::string path_ = tmp.at("screen.log");
 };
 
 size_t glyph_count(const std::string& utf8) {
@@ -85,7 +73,7 @@ TEST_F(ScreenLogTest, ControlBytesShowAsTheirPictures) {
 }
 
 TEST_F(ScreenLogTest, UnwritablePathIsReported) {
-  ScreenLog log((dir_ / "missing" / "screen.log").string());
+  ScreenLog log(tmp.at("missing/screen.log"));
   EXPECT_FALSE(log.append(Screen{}));
 }
 

@@ -6,29 +6,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
+#include "support/host_files.h"
 
 namespace stelvan {
 namespace {
 
 class SourceFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/stelvan-source-XXXXXX";
-    char* made = ::mkdtemp(pattern);
-    ASSERT_NE(made, nullptr);
-    folder_ = made;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    std::filesystem::remove_all(folder_, ec);
-  }
+  void SetUp() override { ASSERT_FALSE(tmp.path().empty()); }
   std::string write_file(const std::string& content, const std::string& name = "source.bas") {
-    std::string path = folder_ + "/" + name;
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
-    return path;
+    tmp.file(name, content);
+    return tmp.at(name);
   }
   // Every line of the file, with at_end() checked before each read.
   std::vector<std::string> read_all(const std::string& content) {
@@ -44,7 +32,7 @@ class SourceFileTest : public ::testing::Test {
     EXPECT_TRUE(file.at_end());
     return lines;
   }
-  std::string folder_;
+  test::TempFolder tmp;
 };
 
 TEST_F(SourceFileTest, SplitsLinesAtCarriageReturns) {
@@ -102,8 +90,8 @@ TEST_F(SourceFileTest, ReadsAVeryLongLineWhole) {
 
 TEST_F(SourceFileTest, OpenFailuresAndClosedChannel) {
   SourceFile file;
-  EXPECT_EQ(file.open(folder_ + "/nosuch.bas"), 53);
-  EXPECT_EQ(file.open(folder_), 75);
+  EXPECT_EQ(file.open(tmp.at("nosuch.bas")), 53);
+  EXPECT_EQ(file.open(tmp.path()), 75);
   EXPECT_FALSE(file.is_open());
   if (::geteuid() != 0) {
     std::string path = write_file("X", "locked.bas");

@@ -22,14 +22,12 @@ const std::string kBlankRow(80, ' ');
 struct ReportBench {
   test::TestMachine m;
   Ctx c{m.io, RunState{}};
-  test::ScreenAnswers* answers = nullptr;
+  std::shared_ptr<test::ScreenAnswers> answers;
   std::vector<std::string> page0_before;
 
   explicit ReportBench(std::vector<std::string> typed, bool mono = false) {
     c.st.monochrome_display = mono ? 10 : 0;
-    auto source = std::make_unique<test::ScreenAnswers>(m.io.screen, "n", std::move(typed));
-    answers = source.get();
-    m.io.keyboard.set_source(std::move(source));
+    answers = test::answer_screens(m, "n", std::move(typed));
     print_at(c, 2, 1, "listing  c:\\src\\prog.bas");
     print_at(c, 4, 1, "TO lpt1:");
     page0_before = page(0);
@@ -39,7 +37,7 @@ struct ReportBench {
     for (int r = 1; r <= Screen::kRows; ++r) rows.push_back(m.io.screen.row_text(p, r));
     return rows;
   }
-  const Report& shown(size_t i = 0) const { return answers->reports().at(i); }
+  const Report& shown(size_t i = 0) const { return answers->reports.at(i); }
 };
 
 const char* const kClassBlock[4][3] = {
@@ -56,7 +54,7 @@ const int kClassColumns[4][3] = {{}, {22, 15, 25}, {22, 20, 26}, {26, 29, 26}};
 TEST(ErrorReport, FileNotFoundOnAColourDisplay) {
   ReportBench b({""});
   EXPECT_EQ(error_report(b.c, 53), 3);
-  ASSERT_EQ(b.answers->reports().size(), 1u);
+  ASSERT_EQ(b.answers->reports.size(), 1u);
   const Report& r = b.shown();
   // Composed on page 1 and shown there; page 0 keeps the working screen throughout.
   EXPECT_EQ(r.visible_page, 1);
@@ -201,7 +199,7 @@ TEST(ErrorReport, OnlyQAndTheEmptyAnswerLeaveTheLoop) {
     EXPECT_EQ(error_report(b.c, 24), t.result) << t.typed[0];
     EXPECT_EQ(b.c.st.control_code, t.result) << t.typed[0];
     // The prompt was shown once for every answer typed.
-    EXPECT_EQ(b.answers->reports().size(), t.typed.size()) << t.typed[0];
+    EXPECT_EQ(b.answers->reports.size(), t.typed.size()) << t.typed[0];
   }
 }
 
@@ -233,16 +231,12 @@ TEST(GeneralErrorTrap, RetriesTheRetryClassAndStopsForEverythingElse) {
     install_trap(b.c, general_error_trap);
     int calls = 0;
     bool done = false;
-    bool stopped = false;
-    try {
+    int status = test::end_status([&] {
       done = run_step(b.c, [&] {
         if (++calls == 1) throw BasicError{t.error, 4242};
       });
-    } catch (const ProgramEnd& end) {
-      stopped = true;
-      EXPECT_EQ(end.status, 1) << t.error;
-    }
-    ASSERT_EQ(b.answers->reports().size(), 1u) << t.error;
+    });
+    ASSERT_EQ(b.answers->reports.size(), 1u) << t.error;
     const Report& r = b.shown();
     EXPECT_EQ(r.at(18, 34, 16), "LINE  # =  9100 ") << t.error;
     EXPECT_EQ(r.at(19, 29, 24), "PROGRAM ADDRESS =  4242 ") << t.error;
@@ -250,13 +244,13 @@ TEST(GeneralErrorTrap, RetriesTheRetryClassAndStopsForEverythingElse) {
     EXPECT_EQ(b.c.st.trapped_error, static_cast<float>(t.error)) << t.error;
     EXPECT_EQ(b.c.st.error_location, 4242) << t.error;
     if (t.control == 2) {
-      EXPECT_FALSE(stopped) << t.error;
+      EXPECT_EQ(status, -1) << t.error;  // went on
       EXPECT_EQ(calls, 2) << t.error;
       EXPECT_TRUE(done) << t.error;
       EXPECT_EQ(b.page(0), b.page0_before) << t.error;
       continue;
     }
-    EXPECT_TRUE(stopped) << t.error;
+    EXPECT_EQ(status, 1) << t.error;
     EXPECT_EQ(calls, 1) << t.error;
     std::vector<std::string> rows = b.page(0);
     EXPECT_EQ(rows[0].substr(0, 12), "CONTROL  " + std::to_string(t.control) + "  ") << t.error;
@@ -277,7 +271,7 @@ TEST(GeneralErrorTrap, AnOperationThatFailsAgainEntersTheTrapAgain) {
     if (++calls <= 3) raise_error(calls == 2 ? kOutOfPaper : kDeviceTimeout);
   });
   EXPECT_EQ(calls, 4);
-  ASSERT_EQ(b.answers->reports().size(), 3u);
+  ASSERT_EQ(b.answers->reports.size(), 3u);
   EXPECT_EQ(b.shown(1).at(11, 35, 12), "OUT OF PAPER");
   EXPECT_EQ(b.shown(2).at(11, 34, 15), "DEVICE TIME OUT");
 }
@@ -293,7 +287,7 @@ TEST(ErrorTraps, ATrapThatLeavesEndsTheStepAtOnce) {
   EXPECT_EQ(calls, 1);
   EXPECT_FALSE(b.c.st.in_trap);
   EXPECT_TRUE(run_step(b.c, [] {}));
-  EXPECT_TRUE(b.answers->reports().empty());
+  EXPECT_TRUE(b.answers->reports.empty());
 }
 
 TEST(GeneralErrorTrap, AnErrorWhileATrapRunsEndsTheProgramWithItsNumber) {
@@ -302,13 +296,8 @@ TEST(GeneralErrorTrap, AnErrorWhileATrapRunsEndsTheProgramWithItsNumber) {
     run_step(c, [] { raise_error(kDeviceIoError); });
     return TrapVerdict::retry;
   });
-  try {
-    run_step(b.c, [] { raise_error(kDeviceTimeout); });
-    FAIL() << "the program did not end";
-  } catch (const ProgramEnd& end) {
-    EXPECT_EQ(end.status, 1);
-  }
-  EXPECT_TRUE(b.answers->reports().empty());
+  EXPECT_EQ(test::end_status([&] { run_step(b.c, [] { raise_error(kDeviceTimeout); }); }), 1);
+  EXPECT_TRUE(b.answers->reports.empty());
   EXPECT_EQ(b.c.st.active_trap, nullptr);
   EXPECT_EQ(b.m.io.screen.row_text(0, 6).rfind("Error 57 at pgm-ctr: ", 0), 0u)
       << b.m.io.screen.row_text(0, 6);

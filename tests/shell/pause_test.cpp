@@ -10,13 +10,18 @@
 #include "runtime/line_input.h"
 #include "runtime/traps.h"
 #include "support/machine.h"
-#include "support/staged_keys.h"
+#include "support/screen_rows.h"
 #include "text/text_ops.h"
 
 namespace stelvan {
 namespace {
 
-using test::StagedKeys;
+using test::ctrl_break_key;
+using test::escape_key;
+using test::page_blank;
+using test::row_of;
+using test::ScriptedKeys;
+using test::scroll_lock_key;
 using enum PauseEvent;
 using enum PauseAction;
 constexpr TrapState kOff = TrapState::off;
@@ -26,41 +31,9 @@ constexpr TrapState kHandling = TrapState::handling;
 const std::string kPrompt = std::string(29, ' ') + " Enter  s /c/ r ";
 const std::string kPromptRow = strip_trailing(kPrompt, " ");  // as read back, blanks dropped
 
-KeyPress escape(uint8_t shift = 0) {
-  KeyPress k;
-  k.ch = 27;
-  k.scan = kScanEscape;
-  k.shift = shift;
-  return k;
-}
-
-KeyPress scroll_lock(uint8_t shift = 0) {
-  KeyPress k;
-  k.scan = kScanScrollLock;
-  k.shift = shift;
-  k.lock_key = true;
-  return k;
-}
-
-KeyPress ctrl_break() {
-  KeyPress k;
-  k.ctrl_break = true;
-  return k;
-}
-
 std::deque<KeyPress> operator+(std::deque<KeyPress> a, const std::deque<KeyPress>& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
-}
-
-std::string row_of(const Screen& s, int page, int r) {
-  return strip_trailing(s.row_text(page, r), " ");
-}
-
-bool page_blank(const Screen& s, int page) {
-  for (int r = 1; r <= Screen::kRows; ++r)
-    if (!row_of(s, page, r).empty()) return false;
-  return true;
 }
 
 // The pause screen is up on `page` and waits for its answer.
@@ -70,16 +43,14 @@ bool pause_screen_shown(const Screen& s, int page) {
          row_of(s, page, 19) == kPromptRow;
 }
 
-// A context with a fixed clock, the keyboard hook and the pause keys, reading staged keys.
+// A context with a fixed clock, the keyboard hook and the pause keys, with a person's keys.
 struct PauseBench {
   test::TestMachine m;
   Ctx c{m.io, RunState{}};
-  StagedKeys* keys = nullptr;
+  ScriptedKeys* keys = nullptr;
 
   explicit PauseBench(std::deque<KeyPress> answers = {}) {
-    auto source = std::make_unique<StagedKeys>(std::move(answers));
-    keys = source.get();
-    m.io.keyboard.set_source(std::move(source));
+    keys = &m.set_keys(std::move(answers), /*interactive=*/true);
     attach_keyboard_hook(c);
     install_pause_keys(c);
   }
@@ -149,16 +120,16 @@ TEST(PauseKeys, MatchOnlyWithoutShiftCtrlAltNumLockOrCapsLock) {
     KeyPress key;
     std::optional<PauseEvent> event;
   } cases[] = {
-      {"Escape", escape(), escape_press},
-      {"Scroll Lock (or its stand-in F12)", scroll_lock(), scroll_lock_press},
-      {"Escape, Num Lock on", escape(kNumLock), std::nullopt},
-      {"Escape, Caps Lock on", escape(kCapsLock), std::nullopt},
-      {"Shift+Escape", escape(kShift), std::nullopt},
-      {"Ctrl+Escape", escape(kCtrl), std::nullopt},
-      {"Alt+Escape", escape(kAlt), std::nullopt},
-      {"Scroll Lock, Num Lock on", scroll_lock(kNumLock), std::nullopt},
-      {"Scroll Lock, Caps Lock and Shift", scroll_lock(kCapsLock | kShift), std::nullopt},
-      {"Escape, other indicators on", escape(0x60), escape_press},
+      {"Escape", escape_key(), escape_press},
+      {"Scroll Lock (or its stand-in F12)", scroll_lock_key(), scroll_lock_press},
+      {"Escape, Num Lock on", escape_key(kNumLock), std::nullopt},
+      {"Escape, Caps Lock on", escape_key(kCapsLock), std::nullopt},
+      {"Shift+Escape", escape_key(kShift), std::nullopt},
+      {"Ctrl+Escape", escape_key(kCtrl), std::nullopt},
+      {"Alt+Escape", escape_key(kAlt), std::nullopt},
+      {"Scroll Lock, Num Lock on", scroll_lock_key(kNumLock), std::nullopt},
+      {"Scroll Lock, Caps Lock and Shift", scroll_lock_key(kCapsLock | kShift), std::nullopt},
+      {"Escape, other indicators on", escape_key(0x60), escape_press},
       {"x", test::keys_of("x")[0], std::nullopt},
       {"Enter", test::keys_of("\r")[0], std::nullopt},
       {"Up", test::extended_key(kScanUp), std::nullopt},
@@ -168,7 +139,8 @@ TEST(PauseKeys, MatchOnlyWithoutShiftCtrlAltNumLockOrCapsLock) {
 
 TEST(PauseKeys, EscapeWithALockOrShiftReachesThePrompt) {
   for (uint8_t shift : {uint8_t{kNumLock}, uint8_t{kCapsLock}, uint8_t{kShift}, uint8_t{kAlt}}) {
-    PauseBench b(test::keys_of("ab") + std::deque<KeyPress>{escape(shift)} + test::keys_of("c\r"));
+    PauseBench b(test::keys_of("ab") + std::deque<KeyPress>{escape_key(shift)} +
+                 test::keys_of("c\r"));
     // Escape erases the line typed so far.
     EXPECT_EQ(input_line(b.c, "name"), "c") << int{shift};
     EXPECT_FALSE(b.c.st.pause_pending);
@@ -177,7 +149,7 @@ TEST(PauseKeys, EscapeWithALockOrShiftReachesThePrompt) {
 }
 
 TEST(PauseKeys, ALockKeyThatNoTrapTakesNeverReachesTheProgram) {
-  PauseBench b({scroll_lock(kNumLock), test::keys_of("x")[0]});
+  PauseBench b({scroll_lock_key(kNumLock), test::keys_of("x")[0]});
   EXPECT_EQ(wait_key(b.c).ch, 'x');
   EXPECT_FALSE(b.c.st.pause_pending);
 }
@@ -194,17 +166,17 @@ TEST(PauseKeys, EscapeAtAPromptPausesWhenTheWaitEnds) {
     std::string page0_row1;  // page 0 row 1 while the pause screen waits
   } cases[] = {
       {"typed line", true,
-       test::keys_of("ab") + std::deque<KeyPress>{escape()} + test::keys_of("x\rc"), "abx",
+       test::keys_of("ab") + std::deque<KeyPress>{escape_key()} + test::keys_of("x\rc"), "abx",
        "name? abx"},
       {"Escape as the line's first key", true,
-       std::deque<KeyPress>{escape()} + test::keys_of("ab\rc"), "ab", "name? ab"},
-      {"single key", false, std::deque<KeyPress>{escape()} + test::keys_of("xc"), "x", "key"},
+       std::deque<KeyPress>{escape_key()} + test::keys_of("ab\rc"), "ab", "name? ab"},
+      {"single key", false, std::deque<KeyPress>{escape_key()} + test::keys_of("xc"), "x", "key"},
   };
   for (const auto& t : cases) {
     PauseBench b(t.keys);
     Screen& s = b.m.io.screen;
     std::vector<std::string> at_pause;
-    b.keys->on_read = [&](bool waiting) {
+    b.keys->before_read = [&](bool waiting) {
       if (waiting && pause_screen_shown(s, 1))
         at_pause.push_back(row_of(s, 0, 1) + "|" + std::to_string(s.cursor_row_of(0)));
     };
@@ -219,7 +191,7 @@ TEST(PauseKeys, EscapeAtAPromptPausesWhenTheWaitEnds) {
     // The line has ended (its cursor on the next row) before the pause screen asks.
     ASSERT_EQ(at_pause.size(), 1u) << t.name;
     EXPECT_EQ(at_pause[0], t.page0_row1 + (t.typed_line ? "|2" : "|1")) << t.name;
-    EXPECT_EQ(b.keys->answers_left(), 0u) << t.name;
+    EXPECT_EQ(b.keys->keys_left(), 0u) << t.name;
     EXPECT_EQ(b.c.st.escape_trap, kOn) << t.name;
     EXPECT_EQ(s.visible_page(), 0) << t.name;
   }
@@ -231,9 +203,9 @@ TEST(PauseScreen, ColourDisplayDrawsOnPage1AndContinueLeavesPage0AsItWas) {
   set_colors(b.c, 14, 1, 0);
   print_at(b.c, 5, 3, "WORKING");
   locate(b.c, 7, 10);
-  ASSERT_TRUE(pause_key_taken(b.c, escape()));
+  ASSERT_TRUE(pause_key_taken(b.c, escape_key()));
   std::vector<std::string> rows;
-  b.keys->on_read = [&](bool waiting) {
+  b.keys->before_read = [&](bool waiting) {
     if (!waiting || !rows.empty()) return;
     EXPECT_EQ(s.visible_page(), 1);
     EXPECT_EQ(s.active_page(), 1);
@@ -265,9 +237,9 @@ TEST(PauseScreen, MonochromeDisplayDrawsOnPage0AndContinueLeavesItBlank) {
   b.c.st.monochrome_display = 10;
   Screen& s = b.m.io.screen;
   print_at(b.c, 5, 3, "WORKING");
-  ASSERT_TRUE(pause_key_taken(b.c, scroll_lock()));
+  ASSERT_TRUE(pause_key_taken(b.c, scroll_lock_key()));
   int screens = 0;
-  b.keys->on_read = [&](bool waiting) {
+  b.keys->before_read = [&](bool waiting) {
     screens += waiting && pause_screen_shown(s, 0) && s.active_page() == 0;
   };
   pause_handler(b.c);
@@ -280,9 +252,9 @@ TEST(PauseScreen, MonochromeDisplayDrawsOnPage0AndContinueLeavesItBlank) {
 TEST(PauseScreen, EnterADigitOrAFunctionKeyDrawTheScreenAgain) {
   PauseBench b(test::keys_of("\r5") + std::deque<KeyPress>{test::extended_key(59)} +
                test::keys_of("c"));
-  ASSERT_TRUE(pause_key_taken(b.c, escape()));
+  ASSERT_TRUE(pause_key_taken(b.c, escape_key()));
   int waits = 0, fresh = 0;
-  b.keys->on_read = [&](bool waiting) {
+  b.keys->before_read = [&](bool waiting) {
     if (!waiting) return;
     ++waits;
     // Drawn again each time: the echo of the previous answer is gone.
@@ -291,20 +263,20 @@ TEST(PauseScreen, EnterADigitOrAFunctionKeyDrawTheScreenAgain) {
   pause_handler(b.c);
   EXPECT_EQ(waits, 4);
   EXPECT_EQ(fresh, 4);
-  EXPECT_EQ(b.keys->answers_left(), 0u);
+  EXPECT_EQ(b.keys->keys_left(), 0u);
   EXPECT_EQ(b.m.io.screen.visible_page(), 0);
 }
 
 TEST(PauseScreen, EscapeWhileItWaitsBringsItBackAfterContinue) {
   PauseBench b(test::keys_of("cc"));
   Screen& s = b.m.io.screen;
-  b.keys->interrupt([&] { return b.now_ms() >= 500; }, escape());
-  b.keys->interrupt([&] { return s.visible_page() == 1; }, escape());
+  b.keys->interrupt([&] { return b.now_ms() >= 500; }, escape_key());
+  b.keys->interrupt([&] { return s.visible_page() == 1; }, escape_key());
   int fresh = 0;
-  b.keys->on_read = [&](bool waiting) { fresh += waiting && pause_screen_shown(s, 1); };
+  b.keys->before_read = [&](bool waiting) { fresh += waiting && pause_screen_shown(s, 1); };
   wait_seconds(b.c, 2);
   EXPECT_EQ(fresh, 2);
-  EXPECT_EQ(b.keys->answers_left(), 0u);
+  EXPECT_EQ(b.keys->keys_left(), 0u);
   EXPECT_EQ(b.keys->interrupts_left(), 0u);
   EXPECT_EQ(b.now_ms(), 2000);
   EXPECT_EQ(b.c.st.escape_trap, kOn);
@@ -316,14 +288,8 @@ TEST(PauseScreen, StopDuringATimedWaitEndsAfterOneSecondWithoutClearing) {
   PauseBench b(test::keys_of("s"));
   Screen& s = b.m.io.screen;
   print_at(b.c, 5, 1, "WORKING");
-  b.keys->interrupt([&] { return b.now_ms() >= 2000; }, escape());
-  int status = -1;
-  try {
-    wait_seconds(b.c, 10);
-  } catch (const ProgramEnd& end) {
-    status = end.status;
-  }
-  EXPECT_EQ(status, 0);
+  b.keys->interrupt([&] { return b.now_ms() >= 2000; }, escape_key());
+  EXPECT_EQ(test::end_status([&] { wait_seconds(b.c, 10); }), 0);
   // One second after the answer; the rest of the timed wait does not pass.
   EXPECT_EQ(b.now_ms(), 3000);
   EXPECT_EQ(s.visible_page(), 0);
@@ -343,7 +309,7 @@ TEST(PauseScreen, RestartClearsTheScreenAndTheTraps) {
   Screen& s = b.m.io.screen;
   install_trap(b.c, some_trap);
   print_at(b.c, 5, 1, "WORKING");
-  ASSERT_TRUE(pause_key_taken(b.c, escape()));
+  ASSERT_TRUE(pause_key_taken(b.c, escape_key()));
   EXPECT_THROW(pause_handler(b.c), RestartRun);
   EXPECT_TRUE(page_blank(s, 1));
   EXPECT_EQ(s.visible_page(), 0);
@@ -371,15 +337,9 @@ TEST(PauseKeys, NoticeRows) {
 
 TEST(CtrlBreak, EndsATimedWaitAndDiscardsTheKeysTypedAhead) {
   PauseBench b;
-  for (const KeyPress& k : {ctrl_break(), test::keys_of("x")[0], escape()})
+  for (const KeyPress& k : {ctrl_break_key(), test::keys_of("x")[0], escape_key()})
     b.keys->interrupt([&] { return b.now_ms() >= 1000; }, k);
-  int status = -1;
-  try {
-    wait_seconds(b.c, 10);
-  } catch (const ProgramEnd& end) {
-    status = end.status;
-  }
-  EXPECT_EQ(status, 0);
+  EXPECT_EQ(test::end_status([&] { wait_seconds(b.c, 10); }), 0);
   EXPECT_EQ(b.now_ms(), 1000);
   EXPECT_EQ(b.keys->interrupts_left(), 0u);
   EXPECT_FALSE(b.m.io.keyboard.key_waiting());
@@ -389,7 +349,7 @@ TEST(CtrlBreak, EndsATimedWaitAndDiscardsTheKeysTypedAhead) {
 
 TEST(CtrlBreak, EndsAKeyWaitOfAScript) {
   test::TestMachine m;
-  m.set_keys(std::deque<KeyPress>{ctrl_break()} + test::keys_of("xy"));
+  m.set_keys(std::deque<KeyPress>{ctrl_break_key()} + test::keys_of("xy"));
   Ctx c{m.io, RunState{}};
   attach_keyboard_hook(c);
   install_pause_keys(c);
@@ -407,11 +367,10 @@ TEST(PauseKeys, AScriptPausedInTheIncludeQuestionGoesOnAfterTheAnswer) {
     m.write_file("INC.BAS", "INCLUDED\r\n");
     std::vector<std::string> question_at_pause;
     const Screen& s = m.io.screen;
-    m.io.keyboard.set_source(std::make_unique<ListKeySource>(
-        std::deque<KeyPress>{escape()} + test::keys_of(std::string(answer) + "\rc\r\r"), false,
-        [&] {
-          if (pause_screen_shown(s, 1)) question_at_pause.push_back(row_of(s, 0, 14));
-        }));
+    m.set_keys(std::deque<KeyPress>{escape_key()} + test::keys_of(std::string(answer) + "\rc\r\r"))
+        .before_read = [&](bool) {
+      if (pause_screen_shown(s, 1)) question_at_pause.push_back(row_of(s, 0, 14));
+    };
     EXPECT_EQ(m.run("/n=c:\\MAIN.BAS"), 0) << answer;
     EXPECT_EQ(question_at_pause,
               std::vector<std::string>{"   Y/N   'cr' = N ? " + std::string(answer)})
@@ -443,11 +402,8 @@ class PauseRuns : public testing::Test {
     m.io.clock = std::make_unique<FixedClock>(ClockReading{1992, 9, 23, 10, 15, 30, 0});
   }
 
-  StagedKeys& stage(std::deque<KeyPress> answers) {
-    auto source = std::make_unique<StagedKeys>(std::move(answers));
-    StagedKeys& keys = *source;
-    m.io.keyboard.set_source(std::move(source));
-    return keys;
+  ScriptedKeys& stage(std::deque<KeyPress> answers) {
+    return m.set_keys(std::move(answers), /*interactive=*/true);
   }
   bool listing_under_way() const { return m.printer->size() > 1000; }
 
@@ -467,23 +423,25 @@ class PauseRuns : public testing::Test {
 };
 
 TEST_F(PauseRuns, ContinuedListingIsTheSameByteForByte) {
-  StagedKeys& keys = stage(accept_all + test::keys_of("c"));
-  keys.interrupt([&] { return listing_under_way(); }, escape());
+  ScriptedKeys& keys = stage(accept_all + test::keys_of("c"));
+  keys.interrupt([&] { return listing_under_way(); }, escape_key());
   int screens = 0;
-  keys.on_read = [&](bool waiting) { screens += waiting && pause_screen_shown(m.io.screen, 1); };
+  keys.before_read = [&](bool waiting) {
+    screens += waiting && pause_screen_shown(m.io.screen, 1);
+  };
   EXPECT_EQ(m.run(kTail), 0);
   EXPECT_EQ(screens, 1);
-  EXPECT_EQ(keys.answers_left(), 0u);
+  EXPECT_EQ(keys.keys_left(), 0u);
   EXPECT_EQ(normalized(*m.printer), reference);
   EXPECT_EQ(m.row(10), std::string(35, ' ') + "D O N E");
 }
 
 TEST_F(PauseRuns, RestartClosesTheOutputAndListsAgainFromTheStart) {
-  StagedKeys& keys = stage(accept_all + test::keys_of("r") + accept_all);
-  keys.interrupt([&] { return listing_under_way(); }, scroll_lock());
+  ScriptedKeys& keys = stage(accept_all + test::keys_of("r") + accept_all);
+  keys.interrupt([&] { return listing_under_way(); }, scroll_lock_key());
   int title_screens = 0;
   bool title_shown = false;
-  keys.on_read = [&](bool) {
+  keys.before_read = [&](bool) {
     bool now =
         m.io.screen.visible_page() == 2 && m.row(4, 2).find("Version 0.67") != std::string::npos;
     title_screens += now && !title_shown;
@@ -504,8 +462,8 @@ TEST_F(PauseRuns, RestartClosesTheOutputAndListsAgainFromTheStart) {
 }
 
 TEST_F(PauseRuns, CtrlBreakEndsTheListingAndDiscardsTheKeysTypedAhead) {
-  StagedKeys& keys = stage(accept_all);
-  for (const KeyPress& k : {ctrl_break(), test::keys_of("x")[0], escape()})
+  ScriptedKeys& keys = stage(accept_all);
+  for (const KeyPress& k : {ctrl_break_key(), test::keys_of("x")[0], escape_key()})
     keys.interrupt([&] { return listing_under_way(); }, k);
   EXPECT_EQ(m.run(kTail), 0);
   EXPECT_EQ(keys.interrupts_left(), 0u);

@@ -8,13 +8,12 @@
 #include "runtime/events.h"
 #include "shell/pause.h"
 #include "support/machine.h"
-#include "support/staged_keys.h"
-#include "text/text_ops.h"
+#include "support/screen_rows.h"
 
 namespace stelvan {
 namespace {
 
-using test::StagedKeys;
+using test::ScriptedKeys;
 
 const std::string kNotice[] = {
     "         To Stop (pause) This Program Press The    : Scroll Lock   Key",
@@ -25,7 +24,7 @@ const std::string kNotice[] = {
 
 std::vector<std::string> rows_of(const Screen& s, int page) {
   std::vector<std::string> rows;
-  for (int r = 1; r <= Screen::kRows; ++r) rows.push_back(strip_trailing(s.row_text(page, r), " "));
+  for (int r = 1; r <= Screen::kRows; ++r) rows.push_back(test::row_of(s, page, r));
   return rows;
 }
 
@@ -40,13 +39,11 @@ std::vector<std::string> title_rows(const std::string& title, const std::string&
 struct TitleBench {
   test::TestMachine m;
   Ctx c{m.io, RunState{}};
-  StagedKeys* keys = nullptr;
+  ScriptedKeys* keys = nullptr;
   Screen& s = m.io.screen;
 
   explicit TitleBench(std::deque<KeyPress> answers = {}) {
-    auto source = std::make_unique<StagedKeys>(std::move(answers));
-    keys = source.get();
-    m.io.keyboard.set_source(std::move(source));
+    keys = &m.set_keys(std::move(answers), /*interactive=*/true);
     attach_keyboard_hook(c);
     install_pause_keys(c);
     print_at(c, 5, 1, "WORKING");
@@ -67,7 +64,7 @@ TEST(TitleScreen, ColourDisplayComposesOnPage2AndShowsItAtOnce) {
     std::vector<std::string> shown;
     uint64_t changes_before = b.s.change_count();
     uint64_t changes_seen = 0;
-    b.keys->on_read = [&](bool) {
+    b.keys->before_read = [&](bool) {
       if (!shown.empty()) return;
       EXPECT_EQ(b.s.visible_page(), 2);
       shown = rows_of(b.s, 2);
@@ -89,7 +86,7 @@ TEST(TitleScreen, MonochromeDisplayWritesOnPage0AndClearsIt) {
   TitleBench b;
   b.c.st.monochrome_display = 10;
   std::vector<std::string> shown;
-  b.keys->on_read = [&](bool) {
+  b.keys->before_read = [&](bool) {
     if (!shown.empty()) return;
     EXPECT_EQ(b.s.visible_page(), 0);
     shown = rows_of(b.s, 0);
@@ -104,13 +101,10 @@ TEST(TitleScreen, MonochromeDisplayWritesOnPage0AndClearsIt) {
 
 TEST(TitleScreen, ScrollLockPausesAndTheRestOfTheWaitPassesOnPage0) {
   TitleBench b(test::keys_of("c"));
-  KeyPress scroll_lock;  // F12 on terminals that cannot report Scroll Lock
-  scroll_lock.scan = kScanScrollLock;
-  scroll_lock.lock_key = true;
-  b.keys->interrupt([&] { return b.now_ms() >= 1000; }, scroll_lock);
+  b.keys->interrupt([&] { return b.now_ms() >= 1000; }, test::scroll_lock_key());
   bool paused = false, answered = false;
   std::vector<int64_t> later_ticks;
-  b.keys->on_read = [&](bool waiting) {
+  b.keys->before_read = [&](bool waiting) {
     if (waiting) {
       paused = b.s.visible_page() == 1 && b.s.active_page() == 1;
       answered = true;

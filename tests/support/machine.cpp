@@ -1,13 +1,14 @@
-// The test machine: temporary drive folder, fixed clock, capturing printer.
+// The test machine: temporary drive folder, fixed clock, capturing printer; and the end of
+// the program.
 #include "support/machine.h"
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "main/main_flow.h"
 #include "platform/clock.h"
+#include "runtime/errors.h"
+#include "support/screen_rows.h"
 #include "text/text_ops.h"
 
 namespace stelvan::test {
@@ -22,27 +23,16 @@ std::string corpus_folder() {
   return "";
 }
 
-std::deque<KeyPress> keys_of(const std::string& text) {
-  std::deque<KeyPress> keys;
-  for (char ch : text) {
-    KeyPress k;
-    k.ch = static_cast<uint8_t>(ch);
-    if (ch == '\r') k.scan = kScanEnter;
-    if (ch == '\x1b') k.scan = kScanEscape;
-    keys.push_back(k);
+int end_status(const std::function<void()>& fn) {
+  try {
+    fn();
+  } catch (const ProgramEnd& end) {
+    return end.status;
   }
-  return keys;
-}
-
-KeyPress extended_key(uint8_t scan) {
-  KeyPress k;
-  k.scan = scan;
-  return k;
+  return -1;
 }
 
 TestMachine::TestMachine() {
-  std::string tmpl = (std::filesystem::temp_directory_path() / "stelvan-test-XXXXXX").string();
-  dir = mkdtemp(tmpl.data());
   io.drives.map('C', dir);
   io.drives.set_current_drive('C');
   io.clock = std::make_unique<FixedClock>(ClockReading{1992, 9, 23, 10, 15, 30, 0});
@@ -54,22 +44,12 @@ TestMachine::TestMachine() {
   set_keys("");
 }
 
-TestMachine::~TestMachine() {
-  std::error_code ec;
-  std::filesystem::remove_all(dir, ec);
-}
-
 void TestMachine::write_file(const std::string& name, const std::string& bytes) const {
-  std::filesystem::path p = std::filesystem::path(dir) / name;
-  std::filesystem::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary) << bytes;
+  drive.file(name, bytes);
 }
 
 std::string TestMachine::read_file(const std::string& name) const {
-  std::ifstream in(std::filesystem::path(dir) / name, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
+  return test::read_file(drive.at(name));
 }
 
 void TestMachine::write_settings(const std::string& device, int length, int width,
@@ -91,12 +71,15 @@ void TestMachine::write_settings(const std::string& device, int length, int widt
   write_file("$morwe.nt$", bytes);
 }
 
-void TestMachine::set_keys(const std::string& text) {
-  set_keys(keys_of(text));
+ScriptedKeys& TestMachine::set_keys(const std::string& text, bool interactive) {
+  return set_keys(keys_of(text), interactive);
 }
 
-void TestMachine::set_keys(std::deque<KeyPress> keys) {
-  io.keyboard.set_source(std::make_unique<ListKeySource>(std::move(keys)));
+ScriptedKeys& TestMachine::set_keys(std::deque<KeyPress> keys, bool interactive) {
+  auto source = std::make_unique<ScriptedKeys>(std::move(keys), interactive);
+  ScriptedKeys& script = *source;
+  io.keyboard.set_source(std::move(source));
+  return script;
 }
 
 int TestMachine::run(const std::string& command_tail) {
@@ -105,7 +88,7 @@ int TestMachine::run(const std::string& command_tail) {
 }
 
 std::string TestMachine::row(int r, int page) const {
-  return strip_trailing(io.screen.row_text(page, r), " ");
+  return row_of(io.screen, page, r);
 }
 
 }  // namespace stelvan::test

@@ -1,13 +1,17 @@
 // A whole machine for in-process tests: a temporary folder as drive C:, a fixed clock,
-// a capturing printer on LPT1 and keys given as text.
+// a capturing printer on LPT1 and scripted keys; and running a part of the program until
+// it ends.
 #pragma once
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
-#include "platform/devices.h"
-#include "platform/keyboard.h"
 #include "runtime/run_state.h"
+#include "support/capture_sink.h"
+#include "support/host_files.h"
+#include "support/scripted_keys.h"
 
 namespace stelvan::test {
 
@@ -15,26 +19,26 @@ namespace stelvan::test {
 // the project; "" when there is none.
 std::string corpus_folder();
 
-// Key presses for the characters of a text: "\r" is Enter, "\x1b" Escape.
-std::deque<KeyPress> keys_of(const std::string& text);
-// An extended key (cursor, function keys): code 0 and the scan code.
-KeyPress extended_key(uint8_t scan);
+// The exit status with which the program ends inside fn; -1 when fn returns.
+int end_status(const std::function<void()>& fn);
 
 struct TestMachine {
   Platform io;
-  std::string dir;  // the host folder of drive C:
+  TempFolder drive;
+  std::string dir = drive.path();  // the host folder of drive C:
   std::shared_ptr<std::string> printer = std::make_shared<std::string>();
   std::vector<CaptureSink::Failure> printer_failures;
 
   TestMachine();
-  ~TestMachine();
   // Writes a file under the drive's folder (relative name, '/' separated).
   void write_file(const std::string& name, const std::string& bytes) const;
   std::string read_file(const std::string& name) const;
   // The settings file beside the program, as the setup screen writes it.
   void write_settings(const std::string& device, int length, int width, bool page_format_control);
-  void set_keys(const std::string& text);
-  void set_keys(std::deque<KeyPress> keys);
+  // Gives the keyboard a fresh script (interactive: a person at a terminal) and returns
+  // it, for a look before each read or interruptions.
+  ScriptedKeys& set_keys(const std::string& text, bool interactive = false);
+  ScriptedKeys& set_keys(std::deque<KeyPress> keys, bool interactive = false);
   // Runs the whole program with the command tail; returns its exit status.
   int run(const std::string& command_tail);
   // A row of a screen page, trailing blanks removed.
