@@ -147,6 +147,11 @@ TEST_F(DevicesTest, OpeningFailures) {
       EXPECT_EQ(o.failure->name, c.failure);
     }
   }
+  // A NUL byte (a hand-edited settings file) is a bad file name: the host name would end
+  // at it and another file, OUT.LST, would be made.
+  auto o = devices.open(std::string("c:\\out.lst\0.txt", 15), drives, screen);
+  EXPECT_EQ(o.error, 64);
+  EXPECT_FALSE(std::filesystem::exists(at("out.lst")));
 }
 
 TEST_F(DevicesTest, AFullDeviceIsAPrinterOutOfPaper) {

@@ -84,11 +84,14 @@ TEST_F(HostConfigTest, TheProgramStopsOnABadLineBeforeAnyScreen) {
   test::ProcessResult r =
       test::run_process({"env", "XDG_CONFIG_HOME=" + folder_, STELVAN_BINARY, "/n=c:\\X.BAS"});
   EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "stelvan: " + path_ + ":1: a ' is not closed\n");
   EXPECT_EQ(r.out, "");  // nothing of any screen
   // A bad target on the command line too, with the option named.
   r = test::run_process({"env", "XDG_CONFIG_HOME=" + folder_ + "/none", STELVAN_BINARY,
                          "--lpt2=pdf:", "/n=c:\\X.BAS"});
   EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err,
+            "stelvan: --lpt2: nothing after pdf:\nTry 'stelvan --help' for more information.\n");
   EXPECT_EQ(r.out, "");
 }
 
