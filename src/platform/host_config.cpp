@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/config_folder.h"
 #include "platform/devices.h"
 
 namespace stelvan {
@@ -19,11 +20,8 @@ std::string trimmed(const std::string& s) {
 }  // namespace
 
 std::string host_config_path(const char* xdg_config_home, const char* home) {
-  // A relative XDG_CONFIG_HOME is not to be used.
-  if (xdg_config_home && xdg_config_home[0] == '/')
-    return std::string(xdg_config_home) + "/stelvan/stelvan.conf";
-  if (home && home[0] == '/') return std::string(home) + "/.config/stelvan/stelvan.conf";
-  return "";
+  std::string folder = user_config_folder(xdg_config_home, home);
+  return folder.empty() ? "" : folder + "/stelvan.conf";
 }
 
 bool read_host_config(const std::string& path,
