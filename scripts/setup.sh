@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what the build needs when it is missing (Debian/Ubuntu): compiler, CMake,
 # ncursesw, GoogleTest, Google Benchmark, tmux for the terminal tests, groff to check the
-# man page, dpkg-dev for the Debian package's library dependencies. With --lint also
-# clang-format and clang-tidy 19 for the checks CI runs.
+# man page, dpkg-dev for the Debian package's library dependencies; cairo, fontconfig and
+# the DejaVu fonts for the PDF printer, poppler's tools to check its PDFs in the tests.
+# With --lint also clang-format and clang-tidy 19 for the checks CI runs.
 set -euo pipefail
 need=()
 command -v g++ >/dev/null || need+=(g++)
@@ -12,6 +13,10 @@ command -v tmux >/dev/null || need+=(tmux)
 pkg-config --exists ncursesw 2>/dev/null || need+=(libncurses-dev)
 [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
 [ -f /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
+pkg-config --exists cairo-pdf cairo-ft 2>/dev/null || need+=(libcairo2-dev)
+pkg-config --exists fontconfig 2>/dev/null || need+=(libfontconfig-dev)
+[ -f /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf ] || need+=(fonts-dejavu-core)
+command -v pdftotext >/dev/null || need+=(poppler-utils)
 command -v groff >/dev/null || need+=(groff-base)
 command -v dpkg-shlibdeps >/dev/null || need+=(dpkg-dev)
 lint=()

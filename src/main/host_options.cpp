@@ -1,87 +1,235 @@
-// Parsing of the host options.
+// Parsing of the host command line, driven by the table of host options, and the help
+// text made from the same table.
 #include "main/host_options.h"
 
 #include <cctype>
+#include <string_view>
 
 namespace stelvan {
 
-const char* const kHelpText =
-    "Usage: stelvan [host options] [/n=PATH]\n"
-    "Prints a complete listing of a BASIC source file.\n"
-    "\n"
-    "  /n=PATH              the source file (a DOS path such as c:\\src\\prog.bas; / may be\n"
-    "                       used for \\); without it the file finder starts\n"
-    "  --drive=X:DIR        drive X is the host folder DIR (repeatable; default C: is /)\n"
-    "  --lpt1=TARGET        where printer LPT1 writes (also --lpt2, --lpt3, --com1..--com4):\n"
-    "                       a file, a device such as /dev/usb/lp0, or |COMMAND (run without\n"
-    "                       a shell, e.g. \"|lp -d office\"); default LPTn.PRN in the start "
-    "folder\n"
-    "  --mono               run as on a single-page monochrome display\n"
-    "  --screen-log=FILE    append the visible screen to FILE at every wait and at the end\n"
-    "  --fixed-clock=YYYY-MM-DDTHH:MM:SS\n"
-    "                       start the clock at that instant; timed waits pass at once\n"
-    "  --help, --version    print and exit\n"
-    "\n"
-    "Keys: Escape or Scroll Lock pause the program (F12 stands in for Scroll Lock where the\n"
-    "terminal cannot report it); Ctrl+C is Ctrl+Break and stops it.\n";
+namespace {
+
+bool needs_value(std::string_view option, const std::string& value, std::string& error) {
+  if (!value.empty()) return true;
+  error = "stelvan: option '" + std::string(option) + "' needs a value";
+  return false;
+}
+
+bool take_drive(HostOptions& out, std::string_view, const std::string& value, std::string& error) {
+  if (value.size() < 3 || !std::isalpha(static_cast<unsigned char>(value[0])) || value[1] != ':') {
+    error = "stelvan: bad value for --drive: '" + value + "' (want X:FOLDER)";
+    return false;
+  }
+  out.drives.emplace_back(static_cast<char>(std::toupper(static_cast<unsigned char>(value[0]))),
+                          value.substr(2));
+  return true;
+}
+
+bool take_port(HostOptions& out, std::string_view option, const std::string& value,
+               std::string& error) {
+  if (!needs_value(option, value, error)) return false;
+  out.devices.emplace_back(option.substr(2), value);
+  return true;
+}
+
+bool take_line_ends(HostOptions& out, std::string_view, const std::string& value,
+                    std::string& error) {
+  if (value == "auto") {
+    out.line_ends = LineEnds::auto_detect;
+  } else if (value == "dos") {
+    out.line_ends = LineEnds::dos;
+  } else if (value == "unix") {
+    out.line_ends = LineEnds::unix;
+  } else {
+    error = "stelvan: bad value for --line-ends: '" + value + "' (want auto, dos or unix)";
+    return false;
+  }
+  return true;
+}
+
+bool take_mono(HostOptions& out, std::string_view, const std::string&, std::string&) {
+  out.mono = true;
+  return true;
+}
+
+bool take_screen_log(HostOptions& out, std::string_view option, const std::string& value,
+                     std::string& error) {
+  if (!needs_value(option, value, error)) return false;
+  out.screen_log = value;
+  return true;
+}
+
+bool take_fixed_clock(HostOptions& out, std::string_view, const std::string& value,
+                      std::string& error) {
+  ClockReading r;
+  if (!parse_clock_instant(value, r)) {
+    error = "stelvan: bad value for --fixed-clock: '" + value + "' (want YYYY-MM-DDTHH:MM:SS)";
+    return false;
+  }
+  out.fixed_clock = r;
+  return true;
+}
+
+bool take_help(HostOptions& out, std::string_view, const std::string&, std::string&) {
+  out.help = true;
+  return true;
+}
+
+bool take_version(HostOptions& out, std::string_view, const std::string&, std::string&) {
+  out.version = true;
+  return true;
+}
+
+const HostOption* find_option(std::string_view name) {
+  for (const HostOption& o : host_option_table())
+    if (name == o.name || (o.short_name != nullptr && name == o.short_name)) return &o;
+  return nullptr;
+}
+
+// A word such as /n=PATH, /N=X or /X: a switch of the DOS command tail, not a host file.
+bool is_dos_switch(const std::string& word) {
+  return word.size() >= 2 && word[0] == '/' && std::isalpha(static_cast<unsigned char>(word[1])) &&
+         (word.size() == 2 || word[2] == '=' || word[2] == ':');
+}
+
+bool is_source_option(const std::string& word) {
+  return word.rfind("/n=", 0) == 0;
+}
+
+}  // namespace
+
+const std::vector<HostOption>& host_option_table() {
+  static const std::vector<HostOption> table = {
+      {"--drive", nullptr, "X:DIR",
+       "drive X is the host folder DIR (repeatable; the\ndefault C: is /)", take_drive},
+      {"--lpt1", nullptr, "TARGET",
+       "where printer LPT1 writes (also --lpt2, --lpt3,\n--com1, --com2, --com3, --com4): a file, "
+       "a\n"
+       "device such as /dev/usb/lp0, or |COMMAND (run\nwithout a shell, as in "
+       "\"--lpt1=|lp -d office\");\ndefault LPTn.PRN or COMn.PRN in the start folder;\n"
+       "pdf:TARGET or text:TARGET prints rendered pages\n(--lpt1=pdf:listing.pdf); kept too in\n"
+       "~/.config/stelvan/stelvan.conf (lpt1 = pdf:|lp)",
+       take_port},
+      {"--lpt2", nullptr, "TARGET", nullptr, take_port},
+      {"--lpt3", nullptr, "TARGET", nullptr, take_port},
+      {"--com1", nullptr, "TARGET", nullptr, take_port},
+      {"--com2", nullptr, "TARGET", nullptr, take_port},
+      {"--com3", nullptr, "TARGET", nullptr, take_port},
+      {"--com4", nullptr, "TARGET", nullptr, take_port},
+      {"--line-ends", nullptr, "auto|dos|unix",
+       "where the lines of a source file end: dos at a\ncarriage return (a line feed after it "
+       "belongs to\nit), unix at a line feed too, auto (the default)\nas unix for a file whose "
+       "first 64 KiB hold line\nfeeds and no carriage return, else as dos",
+       take_line_ends},
+      {"--mono", nullptr, nullptr, "run as on a single-page monochrome display", take_mono},
+      {"--screen-log", nullptr, "FILE",
+       "append the visible screen to FILE at every wait\nand at the end", take_screen_log},
+      {"--fixed-clock", nullptr, "YYYY-MM-DDTHH:MM:SS",
+       "start the clock at that instant; timed waits pass\nat once", take_fixed_clock},
+      {"--help", "-h", nullptr, "show this help and exit", take_help},
+      {"--version", nullptr, nullptr, "show the version and exit", take_version},
+  };
+  return table;
+}
 
 bool parse_host_options(const std::vector<std::string>& args, HostOptions& out,
                         std::string& error) {
   std::string tail;
-  for (const std::string& arg : args) {
-    if (arg.rfind("--", 0) != 0) {
+  bool options_ended = false;
+  bool source_option = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (!options_ended && arg == "--") {
+      options_ended = true;
+      continue;
+    }
+    if (!options_ended && arg.size() > 1 && arg[0] == '-') {
+      size_t eq = arg.rfind("--", 0) == 0 ? arg.find('=') : std::string::npos;
+      std::string name = arg.substr(0, eq);
+      const HostOption* option = find_option(name);
+      if (option == nullptr) {
+        error = "stelvan: unknown option '" + name + "'";
+        return false;
+      }
+      std::string value;
+      if (option->value_name == nullptr) {
+        if (eq != std::string::npos) {
+          error = "stelvan: option '" + name + "' takes no value";
+          return false;
+        }
+      } else if (eq != std::string::npos) {
+        value = arg.substr(eq + 1);
+      } else if (i + 1 < args.size()) {
+        value = args[++i];
+      } else {
+        error = "stelvan: option '" + name + "' needs a value";
+        return false;
+      }
+      if (!option->take(out, option->name, value, error)) return false;
+      continue;
+    }
+    if (!options_ended && is_dos_switch(arg)) {
       std::string word = arg;
       // Slashes in the source path stand for backslashes, which host shells eat.
-      if (word.rfind("/n=", 0) == 0)
-        for (size_t i = 3; i < word.size(); ++i)
-          if (word[i] == '/') word[i] = '\\';
+      if (is_source_option(word)) {
+        source_option = true;
+        for (size_t k = 3; k < word.size(); ++k)
+          if (word[k] == '/') word[k] = '\\';
+      }
       tail += (tail.empty() ? "" : " ") + word;
       continue;
     }
-    auto eq = arg.find('=');
-    std::string name = arg.substr(0, eq);
-    std::string value = eq == std::string::npos ? "" : arg.substr(eq + 1);
-    bool has_value = eq != std::string::npos;
-    auto needs_value = [&] {
-      if (has_value && !value.empty()) return true;
-      error = "stelvan: option " + name + " needs a value";
-      return false;
-    };
-    if (name == "--help" && !has_value) {
-      out.help = true;
-    } else if (name == "--version" && !has_value) {
-      out.version = true;
-    } else if (name == "--mono" && !has_value) {
-      out.mono = true;
-    } else if (name == "--screen-log") {
-      if (!needs_value()) return false;
-      out.screen_log = value;
-    } else if (name == "--fixed-clock") {
-      ClockReading r;
-      if (!parse_clock_instant(value, r)) {
-        error = "stelvan: bad value for --fixed-clock: '" + value + "' (want YYYY-MM-DDTHH:MM:SS)";
-        return false;
-      }
-      out.fixed_clock = r;
-    } else if (name == "--drive") {
-      if (value.size() < 3 || !std::isalpha(static_cast<unsigned char>(value[0])) ||
-          value[1] != ':') {
-        error = "stelvan: bad value for --drive: '" + value + "' (want X:FOLDER)";
-        return false;
-      }
-      out.drives.emplace_back(static_cast<char>(std::toupper(static_cast<unsigned char>(value[0]))),
-                              value.substr(2));
-    } else if (name == "--lpt1" || name == "--lpt2" || name == "--lpt3" || name == "--com1" ||
-               name == "--com2" || name == "--com3" || name == "--com4") {
-      if (!needs_value()) return false;
-      out.devices.emplace_back(name.substr(2), value);
-    } else {
-      error = "stelvan: unknown option " + arg;
+    if (out.source_file) {
+      error = "stelvan: more than one file to list: '" + *out.source_file + "' and '" + arg + "'";
       return false;
     }
+    out.source_file = arg;
+  }
+  if (out.source_file && source_option) {
+    error = "stelvan: give the source file either as FILE or as /n=PATH, not both";
+    return false;
   }
   out.command_tail = tail;
   return true;
+}
+
+std::string help_text() {
+  constexpr size_t kTextColumn = 24;
+  std::string text =
+      "Usage: stelvan [OPTION]... [FILE]\n"
+      "  or:  stelvan [OPTION]... /n=PATH\n"
+      "Prints a complete listing of a BASIC source file.\n"
+      "\n"
+      "  FILE                  the source file as a host path (absolute, or\n"
+      "                        relative to the current folder), listed under its\n"
+      "                        DOS name (C:\\HOME\\ME\\PROG.BAS)\n"
+      "  /n=PATH               the source file as a DOS path (c:\\src\\prog.bas; /\n"
+      "                        may be used for \\); without FILE or /n= the file\n"
+      "                        finder starts\n"
+      "\n";
+  for (const HostOption& o : host_option_table()) {
+    if (o.help == nullptr) continue;
+    std::string left = o.short_name != nullptr ? std::string("  ") + o.short_name + ", " : "      ";
+    left += o.name;
+    if (o.value_name != nullptr) left += std::string("=") + o.value_name;
+    if (left.size() + 2 > kTextColumn) {
+      text += left + "\n";
+      left.clear();
+    }
+    std::string_view help = o.help;
+    while (!help.empty()) {
+      size_t end = help.find('\n');
+      left.resize(kTextColumn, ' ');
+      text += left + std::string(help.substr(0, end)) + "\n";
+      left.clear();
+      help = end == std::string_view::npos ? std::string_view() : help.substr(end + 1);
+    }
+  }
+  text +=
+      "\n"
+      "Keys: Escape or Scroll Lock pause the program (F12 stands in for Scroll Lock\n"
+      "where the terminal cannot report it); Ctrl+C is Ctrl+Break and stops it.\n";
+  return text;
 }
 
 }  // namespace stelvan

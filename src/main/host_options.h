@@ -1,12 +1,15 @@
-// The host options of the program (they begin with "--"); everything else on the
-// command line is the DOS command tail.
+// The host command line in the form of GNU tools: options ("--name=value" or
+// "--name value", "-h"; "--" ends them), at most one host file to list, and the DOS
+// words ("/n=PATH" and other "/X" switches) that make up the DOS command tail.
 #pragma once
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/source_file.h"
 
 namespace stelvan {
 
@@ -18,13 +21,33 @@ struct HostOptions {
   std::optional<ClockReading> fixed_clock;
   std::vector<std::pair<char, std::string>> drives;          // letter, host folder
   std::vector<std::pair<std::string, std::string>> devices;  // "lpt1", target
+  LineEnds line_ends = LineEnds::auto_detect;
+  std::optional<std::string> source_file;  // FILE: a host path, as given
   std::string command_tail;
 };
 
-// Parses the arguments after the program's name; on a bad option returns false with
-// a one-line message in error.
+// One host option: its name ("--drive"), a short form ("-h") or nullptr, the name of its
+// value in the help ("X:DIR") or nullptr when it takes none, its help text (lines
+// separated by '\n'; nullptr when another option's text covers it), and what it does
+// with its value, told its own name (false, with a message in error, when the value is
+// bad).
+struct HostOption {
+  const char* name;
+  const char* short_name;
+  const char* value_name;
+  const char* help;
+  bool (*take)(HostOptions& out, std::string_view option, const std::string& value,
+               std::string& error);
+};
+
+// Every host option, in the order the help lists them.
+const std::vector<HostOption>& host_option_table();
+
+// Parses the arguments after the program's name; on a usage error returns false with a
+// one-line message in error.
 bool parse_host_options(const std::vector<std::string>& args, HostOptions& out, std::string& error);
 
-extern const char* const kHelpText;
+// The text of --help.
+std::string help_text();
 
 }  // namespace stelvan

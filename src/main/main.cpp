@@ -3,15 +3,21 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 
 #include "main/host_options.h"
 #include "main/main_flow.h"
 #include "platform/codepage.h"
+#include "platform/command_line_file.h"
 #include "platform/config_folder.h"
+#include "platform/host_config.h"
+#include "platform/printer_report.h"
 #include "platform/terminal.h"
 #include "text/text_ops.h"
 
@@ -40,22 +46,42 @@ void print_last_screen(const Screen& screen) {
   std::cout.flush();
 }
 
+// Writes the text of --help or --version; 1 when standard output cannot take it.
+int print_answer(const std::string& text) {
+  if (std::fputs(text.c_str(), stdout) == EOF || std::fflush(stdout) != 0) {
+    std::fprintf(stderr, "stelvan: write error: %s\n", std::strerror(errno));
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   HostOptions options;
   std::string error;
   if (!parse_host_options(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
+    std::cerr << error << "\nTry 'stelvan --help' for more information.\n";
+    return 2;
+  }
+  if (options.help) return print_answer(help_text());
+  if (options.version) return print_answer("Stelvan Full Lister 0.67\n");
+
+  // Port targets: the configuration file's, then the command line's, which win.
+  std::vector<std::pair<std::string, std::string>> targets;
+  if (!read_host_config(host_config_path(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")),
+                        targets, error)) {
     std::cerr << error << "\n";
     return 2;
   }
-  if (options.help) {
-    std::cout << kHelpText;
-    return 0;
-  }
-  if (options.version) {
-    std::cout << "Stelvan Full Lister 0.67\n";
-    return 0;
+  for (auto& [device, target] : options.devices) {
+    std::string problem = Devices::target_problem(target);
+    if (!problem.empty()) {
+      std::cerr << "stelvan: --" << device << ": " << problem
+                << "\nTry 'stelvan --help' for more information.\n";
+      return 2;
+    }
+    targets.emplace_back(device, target);
   }
 
   Platform io;
@@ -77,10 +103,23 @@ int main(int argc, char** argv) {
     io.drives.set_current_directory(start_dos[0],
                                     start_dos.substr(2).empty() ? "\\" : start_dos.substr(2));
   }
+  // A host file named on the command line is checked before any screen, and listed as
+  // if its DOS path had been given with /n=.
+  if (options.source_file) {
+    CommandLineFile file = command_line_file(io.drives, *options.source_file, start_folder);
+    if (file.dos_path.empty()) {
+      std::cerr << "stelvan: cannot open '" << *options.source_file << "': " << file.problem
+                << "\n";
+      return 1;
+    }
+    options.command_tail =
+        "/n=" + file.dos_path + (options.command_tail.empty() ? "" : " " + options.command_tail);
+  }
   io.devices.set_start_folder(start_folder);
-  for (auto& [device, target] : options.devices) io.devices.map(device, target);
+  for (auto& [device, target] : targets) io.devices.map(device, target);
   if (options.fixed_clock) io.clock = std::make_unique<FixedClock>(*options.fixed_clock);
   io.command_tail = options.command_tail;
+  io.line_ends = options.line_ends;
   io.program_path = settings_program_path(own_path());
 
   std::unique_ptr<ScreenLog> log;
@@ -89,7 +128,14 @@ int main(int argc, char** argv) {
     io.screen_log = log.get();
   }
   std::unique_ptr<Terminal> terminal;
-  if (::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO)) terminal = Terminal::start();
+  if (::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO)) {
+    std::string refusal;
+    terminal = Terminal::start(&refusal);
+    if (!terminal) {
+      std::cerr << "stelvan: " << refusal << "\n";
+      return 2;
+    }
+  }
   if (terminal) {
     io.terminal = terminal.get();
     io.keyboard.set_source(terminal->key_source());
@@ -102,5 +148,6 @@ int main(int argc, char** argv) {
   int status = run_program(io);
   if (terminal) terminal->stop();
   print_last_screen(io.screen);
+  std::cerr << report_text(io.devices.reports());
   return status;
 }

@@ -74,7 +74,9 @@ int open_listing_channel(Ctx& c, const std::string& device_name) {
   // Opening a printer may take a moment (a printer command that starts): the screen is
   // brought up to date first.
   present_changes(c);
-  auto opened = c.io.devices.open(device_name, c.io.drives, c.io.screen);
+  const RunState& s = c.st;
+  PaperSetup paper{s.page_length, s.lines_per_inch, s.page_width, c.io.clock->now()};
+  auto opened = c.io.devices.open(device_name, c.io.drives, c.io.screen, paper);
   if (opened.failure) c.st.last_device_error = *opened.failure;
   if (opened.error != 0) return opened.error;
   c.st.listing.attach(std::move(opened.sink), device_name);

@@ -33,7 +33,7 @@ int typed_width(Ctx& c) {
   prompt_row(c, row, 0);
   auto width =
       rounded_integer(read_number(input_line(c, "ENTER PRINTED PAGE WIDTH IN CHARS ", false)));
-  if (!width || *width < 1 || *width > 256) return 0;
+  if (!width || *width < 1 || *width > kMaxPageWidth) return 0;
   return *width;
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "output/paper_width.h"
 #include "output/whole_numbers.h"
 #include "platform/clock.h"
 #include "runtime/console.h"
@@ -78,12 +79,28 @@ int read_records(Ctx& c, const std::string& file_name, std::vector<std::string>&
   return 0;
 }
 
-// A line as written: one that holds a comma, a tab or a line end would come back as
-// other items, so it is enclosed in double quotes, which the reader takes as one item.
+// A number in STR-form: its leading blank is skipped on reading, and its value stays.
+bool is_str_form(const std::string& line) {
+  return line.size() >= 2 && line[0] == ' ' &&
+         line.find_first_not_of("0123456789", 1) == std::string::npos;
+}
+
+// A line as written, so that the reader takes it back as the same text. The reader
+// skips leading blanks, ends an item at a comma or a line end and drops tabs and line
+// feeds, so a text with any of these, or with trailing blanks, is enclosed in double
+// quotes. A text that holds a double quote cannot be enclosed (the quote would end it):
+// bare, it reads back when it has none of those characters, a leading double quote
+// excepted, which would open a quoted item; a tab before it keeps the item bare and is
+// dropped on reading. A text that can be written neither way is written as an empty
+// line, which reads as an absent value.
 std::string record_line(const std::string& line) {
+  if (line.empty()) return "\r\n";
   bool splits = line.find_first_of(",\t\r\n") != std::string::npos;
-  if (!splits || line.find('"') != std::string::npos) return line + "\r\n";
-  return "\"" + line + "\"\r\n";
+  bool blanks_lost = line.back() == ' ' || (line.front() == ' ' && !is_str_form(line));
+  if (line.find('"') == std::string::npos)
+    return splits || blanks_lost ? "\"" + line + "\"\r\n" : line + "\r\n";
+  if (splits || line.front() == ' ') return "\r\n";
+  return (line.front() == '"' ? "\t" : "") + line + "\r\n";
 }
 
 int write_records(Ctx& c, const std::string& file_name, const std::vector<std::string>& lines,
@@ -103,8 +120,11 @@ int write_records(Ctx& c, const std::string& file_name, const std::vector<std::s
   return c.io.settings_store->replace(r.host_path, text);
 }
 
-int number_of(const std::string& item) {
-  return floored_integer(read_number(item)).value_or(0);
+// A stored number rounded down; 0 (no value, so that the default applies) when it is
+// outside what the setup screen would take, from `low` to `high`.
+int number_of(const std::string& item, int low, int high) {
+  int value = floored_integer(read_number(item)).value_or(0);
+  return value >= low && value <= high ? value : 0;
 }
 
 }  // namespace
@@ -137,11 +157,12 @@ void settings_file(Ctx& c, const std::string& path, std::string_view operation) 
   if (op == "READ") {
     line_record_file(c, path, "read", lines, 6);
     s.printer_device = lines[0];
-    s.page_length = number_of(lines[1]);
-    s.page_width = number_of(lines[2]);
-    s.lines_per_inch = number_of(lines[3]);
-    s.alternate_lpi = number_of(lines[4]);
-    s.page_eject_code = lines[5];
+    s.page_length = number_of(lines[1], 1, 32767);
+    s.page_width = number_of(lines[2], 1, kMaxPageWidth);
+    s.lines_per_inch = number_of(lines[3], 1, 32767);
+    s.alternate_lpi = number_of(lines[4], 1, 32767);
+    // Page format control is the form feed or nothing.
+    s.page_eject_code = lines[5] == "\f" ? lines[5] : "";
   } else if (op == "WRITE") {
     lines = {s.printer_device,           str_text(s.page_length),   str_text(s.page_width),
              str_text(s.lines_per_inch), str_text(s.alternate_lpi), s.page_eject_code};

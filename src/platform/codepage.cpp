@@ -112,4 +112,67 @@ std::string utf8_encode(char32_t ch) {
   return out;
 }
 
+std::string utf8_to_cp437(std::string_view text, char missing) {
+  std::string out;
+  out.reserve(text.size());
+  auto byte = [&](size_t at) { return static_cast<uint8_t>(text[at]); };
+  size_t i = 0;
+  while (i < text.size()) {
+    uint8_t lead = byte(i);
+    if (lead < 0x80) {  // the lower half of code page 437 is ASCII
+      out += static_cast<char>(lead);
+      ++i;
+      continue;
+    }
+    size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
+                    : lead >= 0xE0 && lead <= 0xEF ? 3
+                    : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                   : 0;
+    bool valid = length != 0 && i + length <= text.size();
+    char32_t cp = static_cast<char32_t>(lead & (0x7F >> length));
+    for (size_t k = 1; valid && k < length; ++k) {
+      valid = (byte(i + k) & 0xC0) == 0x80;
+      cp = (cp << 6) | static_cast<char32_t>(byte(i + k) & 0x3F);
+    }
+    valid = valid && !(length == 3 && cp < 0x800) && !(length == 4 && cp < 0x10000) &&
+            cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
+    if (!valid) {
+      out += missing;
+      ++i;
+      continue;
+    }
+    auto b = unicode_to_cp437(cp);
+    out += b ? static_cast<char>(*b) : missing;
+    i += length;
+  }
+  return out;
+}
+
+uint8_t cp437_upper(uint8_t byte) {
+  if (byte >= 'a' && byte <= 'z') return static_cast<uint8_t>(byte - 32);
+  switch (byte) {
+    case 132:  // a umlaut
+      return 142;
+    case 148:  // o umlaut
+      return 153;
+    case 129:  // u umlaut
+      return 154;
+    case 130:  // e acute
+      return 144;
+    case 164:  // n tilde
+      return 165;
+    case 134:  // a ring
+      return 143;
+    case 135:  // c cedilla
+      return 128;
+    default:
+      return byte;
+  }
+}
+
+bool cp437_is_letter(uint8_t byte) {
+  return (byte >= 128 && byte <= 154) || (byte >= 159 && byte <= 167) ||
+         (byte >= 224 && byte <= 235) || byte == 237 || byte == 238;
+}
+
 }  // namespace stelvan

@@ -18,5 +18,16 @@ std::string cp437_text_to_utf8(std::string_view bytes);
 std::optional<uint8_t> unicode_to_cp437(char32_t ch);
 // A character as UTF-8 (nothing for values beyond U+10FFFF).
 std::string utf8_encode(char32_t ch);
+// A UTF-8 text as code page 437 bytes, one for each character; a character that code
+// page 437 has not, and each byte that is not part of a valid UTF-8 sequence, gives
+// `missing`.
+std::string utf8_to_cp437(std::string_view text, char missing);
+
+// Upper case in code page 437: a to z, and the seven small letters that have a capital
+// there; every other byte is unchanged.
+uint8_t cp437_upper(uint8_t byte);
+// True for the accented and Greek letters of code page 437 (128 to 154, 159 to 167,
+// 224 to 235, 237, 238): the bytes above 127 that may stand in a DOS file name.
+bool cp437_is_letter(uint8_t byte);
 
 }  // namespace stelvan

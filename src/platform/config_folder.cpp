@@ -24,19 +24,22 @@ bool installed_copy(const std::filesystem::path& folder) {
 
 // The user's configuration folder for the program, created when missing.
 std::filesystem::path config_folder() {
-  std::filesystem::path base;
-  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/')
-    base = xdg;
-  else if (const char* home = std::getenv("HOME"); home && *home == '/')
-    base = std::filesystem::path(home) / ".config";
-  else
-    return {};
+  std::string folder = user_config_folder(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+  if (folder.empty()) return {};
   std::error_code ec;
-  std::filesystem::create_directories(base / "stelvan", ec);
-  return ec ? std::filesystem::path{} : base / "stelvan";
+  std::filesystem::create_directories(folder, ec);
+  return ec ? std::filesystem::path{} : std::filesystem::path(folder);
 }
 
 }  // namespace
+
+std::string user_config_folder(const char* xdg_config_home, const char* home) {
+  // A relative XDG_CONFIG_HOME is not to be used.
+  if (xdg_config_home && xdg_config_home[0] == '/')
+    return std::string(xdg_config_home) + "/stelvan";
+  if (home && home[0] == '/') return std::string(home) + "/.config/stelvan";
+  return "";
+}
 
 std::string settings_program_path(const std::string& own_path) {
   if (own_path.empty()) return "";

@@ -4,6 +4,11 @@
 
 namespace stelvan {
 
+// The user's configuration folder for the program from XDG_CONFIG_HOME and HOME:
+// $XDG_CONFIG_HOME/stelvan (an absolute one), else $HOME/.config/stelvan; "" when
+// neither tells one.
+std::string user_config_folder(const char* xdg_config_home, const char* home);
+
 // The program's path as its settings file sees it: own_path when the program's folder
 // can be written and is not an installed copy's PREFIX/bin; otherwise the same name in the user's
 // configuration folder

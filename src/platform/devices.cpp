@@ -8,7 +8,6 @@
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -18,14 +17,17 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
 #include <thread>
 
 #include "platform/drives.h"
 #include "platform/error_numbers.h"
 #include "platform/host_names.h"
+#include "platform/printer_command.h"
+#include "platform/rendered_printer.h"
 #include "platform/screen.h"
-
-extern char** environ;
 
 namespace stelvan {
 
@@ -50,8 +52,8 @@ int device_open_error(int err) {
 }
 
 // While a write to a pipe runs, SIGPIPE is held back; one raised by that write is taken
-// away again, so that a printer command that has ended makes the write fail with EPIPE
-// instead of ending the program.
+// away again, so that a printer command or FIFO reader that has gone makes the write
+// fail with EPIPE instead of ending the program.
 class SigpipeHold {
  public:
   SigpipeHold() {
@@ -82,17 +84,20 @@ class SigpipeHold {
 enum class TargetKind { disk_file, character_device, parallel_port, command };
 
 // A host file descriptor as a sink. Disk files are written blocking; character devices
-// and printer commands without blocking, waiting for them up to the time-out.
+// and printer commands without blocking, waiting for them up to the time-out. A printer
+// command's standard error is read while it runs and kept in its report.
 class HostSink : public Sink {
  public:
   HostSink(int fd, TargetKind kind, std::string device, char drive, int timeout_ms,
-           pid_t child = -1)
+           std::shared_ptr<PrinterReport> report, StartedCommand command = {})
       : fd_(fd),
         kind_(kind),
         device_(std::move(device)),
         drive_(drive),
         timeout_ms_(timeout_ms),
-        child_(child) {}
+        report_(std::move(report)),
+        child_(command.pid),
+        messages_fd_(command.messages) {}
   ~HostSink() override { close(); }
   HostSink(const HostSink&) = delete;
   HostSink& operator=(const HostSink&) = delete;
@@ -115,17 +120,12 @@ class HostSink : public Sink {
       if (::close(fd_) != 0 && errno == EIO) error = kDeviceIoError;
       fd_ = -1;
     }
-    if (child_ > 0) {
-      int status = 0;
-      pid_t r;
-      do {
-        r = ::waitpid(child_, &status, 0);
-      } while (r < 0 && errno == EINTR);
-      child_ = -1;
-      // A printer command that did not end well did not print.
-      if (r > 0 && !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) error = kDeviceIoError;
-    } else if (child_ended_ && !child_ok_) {
-      error = kDeviceIoError;
+    // The command sees the end of the listing; its messages are read until it ends.
+    while (child_ > 0) command_ended(100);
+    if (child_ended_ && !child_ok_) error = kDeviceIoError;  // it did not print
+    if (messages_fd_ >= 0) {
+      ::close(messages_fd_);
+      messages_fd_ = -1;
     }
     if (error != 0) note_failure(error);
     return error;
@@ -139,15 +139,26 @@ class HostSink : public Sink {
     using Clock = std::chrono::steady_clock;
     auto deadline = Clock::now() + std::chrono::milliseconds(wait_ms);
     while (child_ > 0) {
+      take_messages();
       int status = 0;
       pid_t r = ::waitpid(child_, &status, WNOHANG);
       if (r == child_) {
         child_ = -1;
         child_ended_ = true;
         child_ok_ = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        take_messages();
+        if (report_) {
+          report_->ended = command_end_text(status);
+          report_->ended_well = child_ok_;
+        }
         break;
       }
-      if (r < 0 && errno != EINTR) break;
+      if (r < 0 && errno != EINTR) {
+        // Reaped by someone else (SIGCHLD ignored): how it ended is not known.
+        child_ = -1;
+        child_ended_ = child_ok_ = true;
+        break;
+      }
       if (Clock::now() >= deadline) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
@@ -155,6 +166,18 @@ class HostSink : public Sink {
   }
 
  private:
+  void take_messages() {
+    if (messages_fd_ < 0) return;
+    if (!messages_.take(messages_fd_)) {
+      ::close(messages_fd_);  // the command has closed its standard error
+      messages_fd_ = -1;
+    }
+    if (report_) {
+      report_->messages = messages_.text();
+      report_->messages_dropped = messages_.dropped();
+    }
+  }
+
   size_t write_file(const char* data, size_t n, int& error) {
     size_t done = 0;
     while (done < n) {
@@ -164,8 +187,11 @@ class HostSink : public Sink {
         continue;
       }
       if (w < 0 && errno == EINTR) continue;
-      error = (w < 0 && (errno == ENOSPC || errno == EDQUOT || errno == EFBIG)) ? kDiskFull
-                                                                                : kDeviceIoError;
+      // A full disk is the file printer's paper running out: once space is freed, the
+      // rest can be sent.
+      error = (w < 0 && (errno == ENOSPC || errno == EDQUOT)) ? kOutOfPaper
+              : (w < 0 && errno == EFBIG)                     ? kDiskFull
+                                                              : kDeviceIoError;
       break;
     }
     return done;
@@ -173,15 +199,13 @@ class HostSink : public Sink {
 
   size_t write_waiting(const char* data, size_t n, int& error) {
     using Clock = std::chrono::steady_clock;
-    std::optional<SigpipeHold> hold;
-    if (kind_ == TargetKind::command) {
-      // A printer command that has ended cannot take the listing.
-      if (command_ended()) {
-        error = kDeviceIoError;
-        return 0;
-      }
-      hold.emplace();
+    // A printer command that has ended cannot take the listing.
+    if (kind_ == TargetKind::command && command_ended()) {
+      error = kDeviceIoError;
+      return 0;
     }
+    // A pipe or FIFO whose reader has gone fails the write instead of ending the program.
+    SigpipeHold hold;
     auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms_);
     bool ready_seen = false;  // poll said writable, yet the write would block
     size_t done = 0;
@@ -206,14 +230,17 @@ class HostSink : public Sink {
           ready_seen = false;
           continue;
         }
-        pollfd p{fd_, POLLOUT, 0};
-        int r = ::poll(&p, 1, static_cast<int>(left.count()));
+        // A command that fills its standard error while the listing waits is read too,
+        // so that neither side waits for the other.
+        pollfd p[2] = {{fd_, POLLOUT, 0}, {messages_fd_, POLLIN, 0}};
+        int r = ::poll(p, messages_fd_ >= 0 ? 2 : 1, static_cast<int>(left.count()));
         if (r < 0 && errno == EINTR) continue;
         if (r == 0) {
           error = kDeviceTimeout;
           break;
         }
-        ready_seen = true;
+        if (messages_fd_ >= 0 && p[1].revents != 0) take_messages();
+        ready_seen = p[0].revents != 0;
         continue;
       }
       error = errno == ENOSPC ? kOutOfPaper : kDeviceIoError;
@@ -239,7 +266,10 @@ class HostSink : public Sink {
   std::string device_;
   char drive_;
   int timeout_ms_;
+  std::shared_ptr<PrinterReport> report_;
   pid_t child_;
+  int messages_fd_;
+  CommandMessages messages_;
   bool child_ended_ = false;
   bool child_ok_ = false;
   std::optional<DeviceFailure> failure_;
@@ -295,79 +325,58 @@ char drive_of_host(const Drives& drives, const std::string& host_path) {
   return dos.empty() ? drives.current_drive() : dos[0];
 }
 
-Devices::Opened open_disk_file(const std::string& host_path, char drive, int timeout_ms) {
+Devices::Opened open_disk_file(const std::string& host_path, char drive, int timeout_ms,
+                               const std::shared_ptr<PrinterReport>& report) {
   int fd = ::open(host_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
   if (fd < 0) {
-    // A file printer in a folder that does not exist: the folder is what is missing.
-    int error = errno == ENOENT ? kPathNotFound : host_file_error(errno);
-    if (error == kDiskFull) return failed(error, disk_failure(drive, error));
+    // A file printer in a folder that does not exist: the folder is what is missing. A
+    // full disk is out of paper, as when writing.
+    int error = errno == ENOENT   ? kPathNotFound
+                : errno == ENOSPC ? kOutOfPaper
+                                  : host_file_error(errno);
+    if (error == kDiskFull || error == kOutOfPaper)
+      return failed(error, disk_failure(drive, error));
     return failed(error);
   }
-  return opened(std::make_unique<HostSink>(fd, TargetKind::disk_file, "", drive, timeout_ms));
+  char full[PATH_MAX];
+  report->where = ::realpath(host_path.c_str(), full) ? full : host_path;
+  report->opened = true;
+  return opened(
+      std::make_unique<HostSink>(fd, TargetKind::disk_file, "", drive, timeout_ms, report));
 }
 
-Devices::Opened open_command(const std::string& device, const std::string& command,
-                             int timeout_ms) {
+Devices::Opened open_command(const std::string& device, const std::string& command, int timeout_ms,
+                             const std::shared_ptr<PrinterReport>& report) {
   std::vector<std::string> words;
-  size_t i = 0;
-  while (i < command.size()) {
-    while (i < command.size() && (command[i] == ' ' || command[i] == '\t')) ++i;
-    size_t start = i;
-    while (i < command.size() && command[i] != ' ' && command[i] != '\t') ++i;
-    if (i > start) words.push_back(command.substr(start, i - start));
-  }
-  if (words.empty())
-    return failed(kDeviceUnavailable, character_device_failure(device, kDeviceUnavailable));
-  std::vector<char*> argv;
-  argv.reserve(words.size() + 1);
-  for (auto& w : words) argv.push_back(w.data());
-  argv.push_back(nullptr);
-
-  int fds[2];
-  if (::pipe2(fds, O_CLOEXEC) != 0) {
-    int error = device_open_error(errno);
-    return failed(error, character_device_failure(device, error));
-  }
-  // The command reads the listing on its standard input; what it writes itself is
-  // thrown away so that it cannot disturb the screen.
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fds[0], STDIN_FILENO);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  sigset_t none;
-  sigemptyset(&none);
-  sigset_t pipe_default;
-  sigemptyset(&pipe_default);
-  sigaddset(&pipe_default, SIGPIPE);
-  posix_spawnattr_setsigmask(&attr, &none);
-  posix_spawnattr_setsigdefault(&attr, &pipe_default);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-  pid_t pid = -1;
-  int rc = ::posix_spawnp(&pid, argv[0], &actions, &attr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attr);
-  ::close(fds[0]);
-  if (rc != 0) {
-    ::close(fds[1]);
-    // A command that cannot be started (not found on the PATH, not runnable): the
-    // search along the PATH cannot tell these apart reliably.
+  std::string problem;
+  report->command = "\"" + command + "\"";
+  if (!split_command_words(command, words, problem)) {
+    report->problem = "the printer command " + report->command + ": " + problem;
     return failed(kDeviceUnavailable, character_device_failure(device, kDeviceUnavailable));
   }
-  ::fcntl(fds[1], F_SETFL, ::fcntl(fds[1], F_GETFL) | O_NONBLOCK);
-  auto sink = std::make_unique<HostSink>(fds[1], TargetKind::command, device, 0, timeout_ms, pid);
+  StartedCommand started;
+  if (int err = start_command(words, started); err != 0) {
+    // Not found on the PATH, not runnable: the search along the PATH cannot tell these
+    // apart reliably.
+    report->problem =
+        "the printer command " + report->command + " cannot be started: " + std::strerror(err);
+    return failed(kDeviceUnavailable, character_device_failure(device, kDeviceUnavailable));
+  }
+  report->where = "the command " + report->command;
+  report->opened = true;
+  auto sink = std::make_unique<HostSink>(started.input, TargetKind::command, device, 0, timeout_ms,
+                                         report, started);
   // A command that ends at once (a wrong printer name, say) shows at the first write.
   sink->command_ended(50);
   return opened(std::move(sink));
 }
 
-// A mapped or default target of a device: "|command", a host character device, or a file.
-Devices::Opened open_target(const std::string& device, const std::string& target,
-                            const Drives& drives, int timeout_ms) {
+// A target without its form: "|command", a host character device, or a file.
+Devices::Opened open_destination(const std::string& device, const std::string& target,
+                                 const Drives& drives, int timeout_ms,
+                                 const std::shared_ptr<PrinterReport>& report) {
   if (!target.empty() && target[0] == '|')
-    return open_command(device, target.substr(1), timeout_ms);
+    return open_command(device, target.substr(1), timeout_ms, report);
   struct stat st {};
   if (::stat(target.c_str(), &st) == 0) {
     if (S_ISDIR(st.st_mode)) return failed(kAccessError);
@@ -380,16 +389,66 @@ Devices::Opened open_target(const std::string& device, const std::string& target
       TargetKind kind = S_ISCHR(st.st_mode) && major(st.st_rdev) == LP_MAJOR
                             ? TargetKind::parallel_port
                             : TargetKind::character_device;
-      return opened(std::make_unique<HostSink>(fd, kind, device, 0, timeout_ms));
+      report->where = "the device " + target;
+      report->opened = true;
+      return opened(std::make_unique<HostSink>(fd, kind, device, 0, timeout_ms, report));
     }
   } else if (target.rfind("/dev/", 0) == 0) {
     // A device that is not there is not made into a file.
     return failed(kDeviceUnavailable, character_device_failure(device, kDeviceUnavailable));
   }
-  return open_disk_file(target, drive_of_host(drives, target), timeout_ms);
+  return open_disk_file(target, drive_of_host(drives, target), timeout_ms, report);
+}
+
+// The form a target asks for ("pdf:" or "text:" before the destination), and the
+// destination; nullopt for the raw stream.
+struct RenderedTarget {
+  bool pdf = false;
+  std::string destination;
+};
+
+std::optional<RenderedTarget> rendered_target(const std::string& target) {
+  for (const char* prefix : {"pdf:", "text:"}) {
+    std::string_view p = prefix;
+    if (target.compare(0, p.size(), p) == 0)
+      return RenderedTarget{p == "pdf:", target.substr(p.size())};
+  }
+  return std::nullopt;
 }
 
 }  // namespace
+
+std::string Devices::target_problem(const std::string& target) {
+  std::string destination = target;
+  if (auto rendered = rendered_target(target)) {
+    destination = rendered->destination;
+    if (destination.empty()) return "nothing after " + target;
+  }
+  std::vector<std::string> words;
+  std::string problem;
+  if (!destination.empty() && destination[0] == '|' &&
+      !split_command_words(std::string_view(destination).substr(1), words, problem))
+    return problem;
+  return "";
+}
+
+Devices::Opened Devices::open_target(const std::string& device, const std::string& target,
+                                     const Drives& drives, const PaperSetup& paper) {
+  auto report = std::make_shared<PrinterReport>();
+  report->device = device;
+  reports_.push_back(report);
+  auto rendered = rendered_target(target);
+  if (!rendered) return open_destination(device, target, drives, device_timeout_ms_, report);
+  std::unique_ptr<PdfDocument> pdf;
+  if (rendered->pdf) {
+    pdf = PdfDocument::start(paper, report->problem);
+    if (!pdf)
+      return failed(kDeviceUnavailable, character_device_failure(device, kDeviceUnavailable));
+  }
+  Opened dest = open_destination(device, rendered->destination, drives, device_timeout_ms_, report);
+  if (dest.error != 0) return dest;
+  return opened(rendered_printer(paper.page_length, std::move(pdf), std::move(dest.sink), report));
+}
 
 DeviceFailure character_device_failure(std::string_view device, int error) {
   DeviceFailure f;
@@ -455,7 +514,8 @@ std::string Devices::device_of(std::string_view name) {
   return "";
 }
 
-Devices::Opened Devices::open(std::string_view name, const Drives& drives, Screen& screen) const {
+Devices::Opened Devices::open(std::string_view name, const Drives& drives, Screen& screen,
+                              const PaperSetup& paper) {
   std::string device = device_of(name);
   if (device.empty()) {
     // A plain file on a DOS drive, created or emptied.
@@ -463,19 +523,22 @@ Devices::Opened Devices::open(std::string_view name, const Drives& drives, Scree
     Drives::Resolved r = drives.resolve_new(name);
     if (r.error == kDiskNotReady) return failed(r.error, disk_failure(drive, r.error));
     if (r.error != 0) return failed(r.error);
-    return open_disk_file(r.host_path, drive, device_timeout_ms_);
+    auto report = std::make_shared<PrinterReport>();
+    report->device = std::string(name);
+    reports_.push_back(report);
+    return open_disk_file(r.host_path, drive, device_timeout_ms_, report);
   }
   if (auto f = factories_.find(device); f != factories_.end()) return opened(f->second());
   if (auto t = targets_.find(device); t != targets_.end())
-    return open_target(device, t->second, drives, device_timeout_ms_);
+    return open_target(device, t->second, drives, paper);
   if (device == "SCRN") return opened(std::make_unique<ScreenSink>(screen));
   if (device.rfind("LPT", 0) == 0) {
     std::string port = "/dev/lp" + std::to_string(device[3] - '1');
     struct stat st {};
     if (::stat(port.c_str(), &st) == 0 && S_ISCHR(st.st_mode) && ::access(port.c_str(), W_OK) == 0)
-      return open_target(device, port, drives, device_timeout_ms_);
+      return open_target(device, port, drives, paper);
   }
-  return open_target(device, join_host(start_folder_, device + ".PRN"), drives, device_timeout_ms_);
+  return open_target(device, join_host(start_folder_, device + ".PRN"), drives, paper);
 }
 
 void OutputChannel::attach(std::unique_ptr<Sink> sink, std::string device) {
@@ -489,8 +552,19 @@ int OutputChannel::set_width(int) {
   return sink_ && sink_->is_screen() ? 5 : 0;
 }
 
+void OutputChannel::note_failure(int error) {
+  failure_ = sink_->failure();
+  std::string device = Devices::device_of(device_);
+  if (!failure_ && !device.empty()) failure_ = character_device_failure(device, error);
+}
+
 int OutputChannel::flush() {
   if (!sink_) return 0;
+  // What the sink still holds goes first, so that nothing overtakes it.
+  if (int error = sink_->send_held(); error != 0) {
+    note_failure(error);
+    return error;
+  }
   while (sent_ < buffer_.size()) {
     size_t left = buffer_.size() - sent_;
     int error = 0;
@@ -498,11 +572,7 @@ int OutputChannel::flush() {
     sent_ += n;
     if (error == 0 && n == 0) error = kDeviceIoError;
     if (error != 0) {
-      failure_ = sink_->failure();
-      if (!failure_) {
-        std::string device = Devices::device_of(device_);
-        if (!device.empty()) failure_ = character_device_failure(device, error);
-      }
+      note_failure(error);
       // Dropping the sent part only once it outweighs the rest keeps repeated partial
       // sends linear in the number of bytes.
       if (sent_ >= buffer_.size() - sent_) {
@@ -521,12 +591,13 @@ int OutputChannel::close() {
   if (!sink_) return 0;
   int error = flush();
   if (error != 0) return error;
-  error = sink_->close();
+  error = sink_->end();
   if (error != 0) {
-    failure_ = sink_->failure();
-    std::string device = Devices::device_of(device_);
-    if (!failure_ && !device.empty()) failure_ = character_device_failure(device, error);
+    note_failure(error);
+    return error;
   }
+  error = sink_->close();
+  if (error != 0) note_failure(error);
   sink_.reset();
   buffer_.clear();
   sent_ = 0;

@@ -10,6 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/pdf_document.h"
+#include "platform/printer_report.h"
+
 namespace stelvan {
 
 class Drives;
@@ -38,6 +41,12 @@ class Sink {
   // Writes up to n bytes; returns how many went out. On a failure sets error to the
   // error number (24 no answer, 27 out of paper, 57 input/output error, 61 disk full).
   virtual size_t write(const char* data, size_t n, int& error) = 0;
+  // Sends on what the sink has taken but still holds (a rendered printer's finished
+  // pages); 0 or an error number.
+  virtual int send_held() { return 0; }
+  // Completes what the sink makes (a rendered printer's document) and sends it on; 0 or
+  // an error number, after which ending again sends what is still held.
+  virtual int end() { return 0; }
   // 0 or an error number.
   virtual int close() { return 0; }
   // True for the screen device, which refuses a line width.
@@ -50,9 +59,13 @@ class Sink {
 class Devices {
  public:
   // Maps a device ("lpt1", "com2", any case, colon optional) to a target: a host file,
-  // a host character device, or "|command words" run without a shell.
+  // a host character device, or "|command words" run without a shell; "pdf:" or "text:"
+  // before one of these renders the listing's pages in that form.
   // Returns false when the device name is not one of the known devices.
   bool map(std::string_view device, const std::string& target);
+  // Why a target cannot be used (a printer command quoted wrongly, nothing after "pdf:"),
+  // or "" when it can.
+  static std::string target_problem(const std::string& target);
   // The device's output goes to a sink made by the factory (a test's capturing printer).
   void map_sink(std::string_view device, std::function<std::unique_ptr<Sink>()> factory);
   // The folder in which unmapped printers become LPTN.PRN files.
@@ -69,10 +82,18 @@ class Devices {
     std::unique_ptr<Sink> sink;
     std::optional<DeviceFailure> failure;
   };
-  // Opens a device or a file (created or emptied) for output.
-  Opened open(std::string_view name, const Drives& drives, Screen& screen) const;
+  // Opens a device or a file (created or emptied) for output; a rendered printer makes
+  // its pages on the paper given.
+  Opened open(std::string_view name, const Drives& drives, Screen& screen,
+              const PaperSetup& paper = {});
+  // One report for every host target opened, in order.
+  const std::vector<std::shared_ptr<PrinterReport>>& reports() const { return reports_; }
 
  private:
+  Opened open_target(const std::string& device, const std::string& target, const Drives& drives,
+                     const PaperSetup& paper);
+
+  std::vector<std::shared_ptr<PrinterReport>> reports_;
   std::map<std::string, std::string> targets_;
   std::map<std::string, std::function<std::unique_ptr<Sink>()>> factories_;
   std::string start_folder_ = ".";
@@ -92,8 +113,9 @@ class OutputChannel {
   // Sends what is buffered. On a failure the bytes that did not go out stay buffered,
   // so that the next flush sends exactly those.
   int flush();
-  // Flushes and closes; returns the first error. When the flush fails the channel stays
-  // open with the unsent bytes, so that closing again sends exactly those.
+  // Flushes, ends and closes; returns the first error. When the flush or the end fails
+  // the channel stays open with the unsent bytes, so that closing again sends exactly
+  // those.
   int close();
   // Closes without sending what is buffered (restart, fatal stop).
   void discard();
@@ -101,6 +123,8 @@ class OutputChannel {
   const std::string& device() const { return device_; }
 
  private:
+  void note_failure(int error);
+
   std::unique_ptr<Sink> sink_;
   std::string device_;
   std::string buffer_;

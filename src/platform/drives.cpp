@@ -11,12 +11,31 @@
 #include <filesystem>
 #include <set>
 
+#include "platform/codepage.h"
 #include "platform/error_numbers.h"
 #include "platform/host_names.h"
 
 namespace stelvan {
 
 namespace {
+
+// Upper case of DOS names (code page 437 bytes).
+std::string dos_upper(std::string_view s) {
+  std::string out(s);
+  for (char& ch : out) ch = static_cast<char>(cp437_upper(static_cast<uint8_t>(ch)));
+  return out;
+}
+
+// A host name (UTF-8) in the characters of DOS names: the letters code page 437 has
+// become its bytes; other characters become '?', which no DOS name holds.
+std::string dos_form(std::string_view host_name) {
+  return utf8_to_cp437(host_name, '?');
+}
+
+// The name a host entry is known by when it has no alias of its own.
+std::string dos_upper_form(std::string_view host_name) {
+  return dos_upper(dos_form(host_name));
+}
 
 bool is_letter(char ch) {
   return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z');
@@ -31,30 +50,31 @@ bool has_wildcard(std::string_view s) {
 // Characters a DOS short name may hold (after upper-casing).
 bool is_short_name_char(char ch) {
   if ((ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9')) return true;
+  if (cp437_is_letter(static_cast<uint8_t>(ch))) return true;
   return std::string_view("!#$%&'()-@^_`{}~").find(ch) != std::string_view::npos;
 }
 
-// True when the host name, upper-cased, is a valid 8.3 name by itself.
+// True when a name in DOS characters, upper-cased, is a valid 8.3 name by itself.
 bool fits_short_name(std::string_view name) {
   if (name.empty() || name[0] == '.') return false;
   size_t dot = name.find('.');
-  std::string_view base = name.substr(0, dot);
-  std::string_view ext = dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
+  std::string base = dos_upper(name.substr(0, dot));
+  std::string ext = dot == std::string_view::npos ? "" : dos_upper(name.substr(dot + 1));
   if (base.empty() || base.size() > 8) return false;
   if (dot != std::string_view::npos && (ext.empty() || ext.size() > 3)) return false;
-  for (char ch : base)
-    if (!is_short_name_char(upper_ascii(ch))) return false;
-  for (char ch : ext)
-    if (!is_short_name_char(upper_ascii(ch))) return false;
-  return true;
+  auto all_short = [](const std::string& part) {
+    return std::all_of(part.begin(), part.end(), is_short_name_char);
+  };
+  return all_short(base) && all_short(ext);
 }
 
+// The characters of a name in DOS characters that a short name may hold, upper-cased,
+// at most `limit` of them.
 std::string short_name_chars(std::string_view s, size_t limit) {
   std::string out;
-  for (char ch : s) {
+  for (char ch : dos_upper(s)) {
     if (out.size() == limit) break;
-    char up = upper_ascii(ch);
-    if (is_short_name_char(up)) out += up;
+    if (is_short_name_char(ch)) out += ch;
   }
   return out;
 }
@@ -101,17 +121,19 @@ int list_folder(const std::string& folder, std::vector<Named>& out) {
   // its group, else the first in host name order.
   for (int pass = 0; pass < 2; ++pass) {
     for (Named& n : out) {
-      if (n.hidden || !n.shown.empty() || !fits_short_name(n.host)) continue;
-      std::string up = upper_ascii(n.host);
-      if (pass == 0 && up != n.host) continue;
+      std::string dos = dos_form(n.host);
+      if (n.hidden || !n.shown.empty() || !fits_short_name(dos)) continue;
+      std::string up = dos_upper(dos);
+      if (pass == 0 && up != dos) continue;
       if (used.insert(up).second) n.shown = up;
     }
   }
   for (Named& n : out) {
     if (n.hidden || !n.shown.empty()) continue;
-    size_t dot = n.host.rfind('.');
-    std::string base = short_name_chars(n.host.substr(0, dot), 8);
-    std::string ext = dot == std::string::npos ? "" : short_name_chars(n.host.substr(dot + 1), 3);
+    std::string dos = dos_form(n.host);
+    size_t dot = dos.rfind('.');
+    std::string base = short_name_chars(dos.substr(0, dot), 8);
+    std::string ext = dot == std::string::npos ? "" : short_name_chars(dos.substr(dot + 1), 3);
     for (int number = 1;; ++number) {
       std::string tail = "~" + std::to_string(number);
       std::string alias = base.substr(0, std::min<size_t>(6, 8 - tail.size())) + tail;
@@ -147,6 +169,11 @@ std::vector<std::string> split_components(std::string_view s) {
 
 DosPath parse_dos_path(const Drives& drives, std::string_view path) {
   DosPath p;
+  // A NUL byte would end the host path early and name another file.
+  if (path.find('\0') != std::string_view::npos) {
+    p.error = kBadFileName;
+    return p;
+  }
   std::string_view rest = path;
   if (path.size() >= 2 && path[1] == ':') {
     p.drive = upper_ascii(path[0]);
@@ -193,7 +220,7 @@ Found find_entry(const std::string& folder, const std::string& name) {
   struct stat st {};
   if (::lstat(join_host(folder, name).c_str(), &st) == 0) {
     f.host = name;
-    f.shown = upper_ascii(name);
+    f.shown = dos_upper_form(name);
     for (const auto& n : names)
       if (n.host == name && !n.hidden) f.shown = n.shown;
     return f;
@@ -206,7 +233,7 @@ Found find_entry(const std::string& folder, const std::string& name) {
     f.error = listed;
     return f;
   }
-  std::string want = upper_ascii(name);
+  std::string want = dos_upper(name);
   for (const auto& n : names) {
     if (!n.hidden && n.shown == want) {
       f.host = n.host;
@@ -215,7 +242,7 @@ Found find_entry(const std::string& folder, const std::string& name) {
     }
   }
   for (const auto& n : names) {
-    if (upper_ascii(n.host) == want) {
+    if (dos_upper_form(n.host) == want) {
       f.host = n.host;
       f.shown = n.shown;
       return f;
@@ -297,7 +324,7 @@ std::string fcb_form(std::string_view s, bool is_mask) {
                   out.begin() + static_cast<long>(at + width), '?');
         return;
       }
-      out[at + i] = upper_ascii(part[i]);
+      out[at + i] = static_cast<char>(cp437_upper(static_cast<uint8_t>(part[i])));
     }
   };
   fill(base, 0, 8);
@@ -496,7 +523,7 @@ int Drives::entry(std::string_view dos_path, DirEntry& out) const {
   struct stat st {};
   if (::stat(r.host_path.c_str(), &st) != 0) return kFileNotFound;
   std::string host_name = r.host_path.substr(r.host_path.rfind('/') + 1);
-  std::string shown = upper_ascii(host_name);
+  std::string shown = dos_upper_form(host_name);
   std::string folder = r.host_path.substr(0, r.host_path.rfind('/'));
   std::vector<Named> names;
   if (list_folder(folder.empty() ? "/" : folder, names) == 0) {
@@ -532,7 +559,7 @@ std::string Drives::dos_path_for_host(const std::string& host_path) const {
   std::vector<std::string> parts = split_components(rest);
   std::vector<Named> names;
   for (const auto& part : parts) {
-    std::string shown = upper_ascii(part);
+    std::string shown = dos_upper_form(part);
     if (list_folder(current, names) == 0) {
       for (const auto& n : names)
         if (n.host == part && !n.hidden) shown = n.shown;

@@ -14,7 +14,9 @@
 namespace stelvan {
 
 struct DirEntry {
-  std::string dos_name;   // as shown to the user: upper-case 8.3 name, or its NAME~N.EXT alias
+  // As shown to the user, in code page 437: the upper-case 8.3 name, or its NAME~N.EXT
+  // alias; the letters of a UTF-8 host name that code page 437 has are kept.
+  std::string dos_name;
   std::string host_name;  // the entry's name in the host folder
   bool directory = false;
   uint64_t size = 0;

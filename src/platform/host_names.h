@@ -1,5 +1,5 @@
-// Names between DOS and the host: DOS names compare in ASCII upper case, and host paths
-// are a folder and a name joined with '/'.
+// Names between DOS and the host: drive letters and device names compare in ASCII upper
+// case, and host paths are a folder and a name joined with '/'.
 #pragma once
 #include <string>
 #include <string_view>

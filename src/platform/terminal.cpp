@@ -126,7 +126,9 @@ struct termios g_saved_termios {};
 char g_restore_bytes[512];
 size_t g_restore_length = 0;
 
-constexpr std::array<int, 8> kFatalSignals = {SIGTERM, SIGHUP,  SIGINT, SIGQUIT,
+// SIGPIPE among them: writes to printer pipes hold it back, but one that comes anyway
+// must not leave the terminal raw.
+constexpr std::array<int, 9> kFatalSignals = {SIGTERM, SIGHUP,  SIGINT, SIGQUIT, SIGPIPE,
                                               SIGSEGV, SIGABRT, SIGBUS, SIGFPE};
 constexpr int kMaxSignal = 65;
 struct sigaction g_old_actions[kMaxSignal];
@@ -361,10 +363,16 @@ void Terminal::Impl::finish() {
   if (g_active == this) g_active = nullptr;
 }
 
-std::unique_ptr<Terminal> Terminal::start() {
-  if (g_active != nullptr) return nullptr;
-  if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) return nullptr;
-  if (::tcgetattr(STDIN_FILENO, &g_saved_termios) != 0) return nullptr;
+std::unique_ptr<Terminal> Terminal::start(std::string* refusal) {
+  auto refuse = [&](const std::string& why) {
+    if (refusal != nullptr) *refusal = why;
+    return nullptr;
+  };
+  if (g_active != nullptr) return refuse("the terminal is taken over already");
+  if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO))
+    return refuse("standard input and output are not a terminal");
+  if (::tcgetattr(STDIN_FILENO, &g_saved_termios) != 0)
+    return refuse(std::string("cannot read the terminal's modes: ") + std::strerror(errno));
 
   // The glyphs go out as UTF-8; a locale without it falls back to C.UTF-8.
   std::setlocale(LC_CTYPE, "");
@@ -381,12 +389,26 @@ std::unique_ptr<Terminal> Terminal::start() {
   std::unique_ptr<Terminal> t(new Terminal());
   t->impl_ = std::make_unique<Impl>();
   Impl& im = *t->impl_;
+  const char* type = std::getenv("TERM");
   im.screen = ::newterm(nullptr, stdout, stdin);
   if (im.screen == nullptr) {
     remove_handlers();
-    return nullptr;
+    if (type == nullptr || *type == '\0')
+      return refuse("TERM is not set; set it to a full-screen terminal type");
+    return refuse("unknown terminal type '" + std::string(type) +
+                  "'; set TERM to a full-screen type");
   }
   ::set_term(im.screen);
+  // Every screen position is set absolutely; a terminal that cannot move the cursor
+  // would run the rows together.
+  if (terminfo_string("cup").empty()) {
+    ::endwin();
+    ::delscreen(im.screen);
+    im.screen = nullptr;
+    remove_handlers();
+    return refuse("terminal '" + std::string(type != nullptr ? type : "") +
+                  "' cannot move the cursor; set TERM to a full-screen type");
+  }
   g_active = &im;
   ::raw();  // no signals from Ctrl+C, no flow control: every byte reaches the decoder
   ::noecho();

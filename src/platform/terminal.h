@@ -13,8 +13,9 @@ namespace stelvan {
 class Terminal {
  public:
   // Takes over the terminal (standard input and output must be terminals); nullptr
-  // when that is not possible.
-  static std::unique_ptr<Terminal> start();
+  // when that is not possible, with the reason in `refusal` when it is given (no
+  // description of the terminal type, or a terminal that cannot move the cursor).
+  static std::unique_ptr<Terminal> start(std::string* refusal = nullptr);
   ~Terminal();
   // Draws the visible page (only what changed since the last draw); a window smaller
   // than 80 x 25 shows a notice instead; a resize redraws.

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "platform/codepage.h"
 #include "platform/error_numbers.h"
 
 namespace stelvan {
@@ -97,26 +98,7 @@ std::string repeat_char(long n, char ch) {
 }
 
 char upper_char(char ch) {
-  auto b = static_cast<uint8_t>(ch);
-  if (b >= 'a' && b <= 'z') return static_cast<char>(b - 32);
-  switch (b) {
-    case 132:
-      return static_cast<char>(142);
-    case 148:
-      return static_cast<char>(153);
-    case 129:
-      return static_cast<char>(154);
-    case 130:
-      return static_cast<char>(144);
-    case 164:
-      return static_cast<char>(165);
-    case 134:
-      return static_cast<char>(143);
-    case 135:
-      return static_cast<char>(128);
-    default:
-      return ch;
-  }
+  return static_cast<char>(cp437_upper(static_cast<uint8_t>(ch)));
 }
 
 std::string upper_case(std::string_view s) {

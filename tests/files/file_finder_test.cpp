@@ -275,6 +275,25 @@ TEST_F(FileFinder, ALongHostNameIsChosenThroughItsAlias) {
             std::filesystem::path(m.dir) / "a long program name.bas");
 }
 
+TEST_F(FileFinder, AUtf8HostNameShowsItsCodePage437Letters) {
+  m.write_file(
+      "gr\xc3\xbc\xc3\x9f"
+      "e.bas",
+      "PRINT 2\r\n");  // grüße.bas
+  list_directory(c, "c:\\");
+  EXPECT_EQ(m.row(2), cells({"GR\x9A\xE1"
+                             "E   .BAS"}));
+  std::string chosen = run("c\ry\r");
+  EXPECT_EQ(chosen,
+            "C:\\GR\x9A\xE1"
+            "E.BAS");
+  auto resolved = m.io.drives.resolve_existing(chosen);
+  ASSERT_EQ(resolved.error, 0);
+  EXPECT_EQ(std::filesystem::path(resolved.host_path), std::filesystem::path(m.dir) /
+                                                           "gr\xc3\xbc\xc3\x9f"
+                                                           "e.bas");
+}
+
 TEST_F(FileFinder, EnterOrACursorKeyAtTheDrivePromptGivesNoFile) {
   for (const char* keys : {"\r", "<U>", "<E>"}) {
     EXPECT_EQ(run(keys), "") << keys;

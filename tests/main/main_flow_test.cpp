@@ -69,6 +69,19 @@ TEST(MainFlow, AOneLineFileIsListedWithTitlePageBannersAndEjects) {
     EXPECT_EQ(m.row(r), r == 10 ? std::string(35, ' ') + "D O N E" : "") << r;
 }
 
+TEST(MainFlow, AUtf8HostNameIsListedUnderItsCodePage437Name) {
+  test::TestMachine m;
+  m.write_file("\xc3\x84rger.bas", "PRINT 1\r\n");  // Ärger.bas
+  m.write_settings("lpt1:", 66, 96, true);
+  m.set_keys(kAcceptAll);
+  // Typed in small letters: code page 437 has a capital for the a umlaut.
+  EXPECT_EQ(m.run("/n=c:\\\x84rger.bas"), 0);
+  const std::string& out = *m.printer;
+  EXPECT_NE(out.find(banner("LISTING", "c:\\\x84rger.bas", 240)), std::string::npos);
+  EXPECT_NE(out.find("\r\n\x8ERGER    BAS         9 "), std::string::npos);
+  EXPECT_NE(out.find("PRINT 1\r\n"), std::string::npos);
+}
+
 TEST(MainFlow, RefusedNamesEndTheProgramWithoutAListing) {
   struct Case {
     const char* tail;

@@ -77,6 +77,41 @@ TEST(RealTerminal, AListingRunInTmux) {
   EXPECT_NE(listing.find("END LISTING [ c:\\prog.bas ]"), std::string::npos);
 }
 
+TEST(RealTerminal, ATerminalThatCannotPlaceTheCursorGetsOneLine) {
+  if (test::run_process({"tmux", "-V"}).status != 0) GTEST_SKIP() << "no tmux";
+  struct Case {
+    std::vector<std::string> env;
+    std::string line;
+  };
+  const Case cases[] = {
+      {{"TERM=dumb"},
+       "stelvan: terminal 'dumb' cannot move the cursor; set TERM to a full-screen type"},
+      {{"TERM=no-such-term"},
+       "stelvan: unknown terminal type 'no-such-term'; set TERM to a full-screen type"},
+      {{"-u", "TERM"}, "stelvan: TERM is not set; set it to a full-screen terminal type"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.line);
+    // The shell writes the exit status: tmux does not always have it for a command that
+    // ends this soon.
+    // ncurses keeps memory it never frees when it cannot set up a terminal.
+    std::vector<std::string> command = {"env"};
+    command.insert(command.end(), k.env.begin(), k.env.end());
+    command.push_back("ASAN_OPTIONS=detect_leaks=0");
+    for (const char* word : {"sh", "-c", "\"$0\"; echo \"exit status $?\"", STELVAN_BINARY})
+      command.push_back(word);
+    test::TmuxSession tmux(command);
+    ASSERT_TRUE(tmux.started());
+    for (int i = 0; i < 100 && !tmux.ended(); ++i) usleep(50000);
+    ASSERT_TRUE(tmux.ended());
+    // The terminal shows the one line and nothing else.
+    std::string shown = tmux.capture_with_history();
+    shown = shown.substr(0, shown.find("Pane is dead"));
+    shown.erase(shown.find_last_not_of('\n') + 1);
+    EXPECT_EQ(shown, k.line + "\nexit status 2");
+  }
+}
+
 // A printer behind a FIFO that the test reads only when it wants to: the FIFO is filled
 // up, so that the program's writes wait until the test drains it.
 class FifoPrinter {

@@ -62,9 +62,19 @@ TEST_F(SettingsFile, WrittenValuesReadBackTheSame) {
   const Values cases[] = {
       {"lpt1:", 66, 132, 6, 8, "\f"},
       {"lpt3:", 51, 96, 8, 6, ""},
-      {"Com2:", 1000, 1, 6, 8, ""},
-      {"C:\\OUT\\LISTING.TXT", -1, 32767, -8, 6, "\f"},
-      {"C:\\ODD,NAME.TXT", 66, 80, 6, 8, "\f"},  // a comma would split the line into two
+      {"Com2:", 32767, 1, 1, 32767, ""},
+      {"C:\\OUT\\LISTING.TXT", 1, 256, 8, 6, "\f"},
+      // Texts the reader would cut, shorten or take as quoted: a comma, a leading double
+      // quote, leading and trailing blanks, tabs, line ends, a double quote inside.
+      {"C:\\ODD,NAME.TXT", 66, 80, 6, 8, "\f"},
+      {"\"lpt2:", 66, 80, 6, 8, "\f"},
+      {"\"q\"", 66, 80, 6, 8, "\f"},
+      {"  lead.txt", 66, 80, 6, 8, "\f"},
+      {"trail.txt  ", 66, 80, 6, 8, "\f"},
+      {" ", 66, 80, 6, 8, "\f"},
+      {"tab\there", 66, 80, 6, 8, "\f"},
+      {"two\r\nlines\n", 66, 80, 6, 8, "\f"},
+      {"say\"cheese\"", 66, 80, 6, 8, ""},
   };
   for (const Values& v : cases) {
     SCOPED_TRACE(v.device);
@@ -73,6 +83,18 @@ TEST_F(SettingsFile, WrittenValuesReadBackTheSame) {
     set({"x", 0, 0, 0, 0, "x"});
     settings_file(c, path, "Read");
     expect(v);
+  }
+}
+
+TEST_F(SettingsFile, TextsThatCannotBeWrittenReadAsAbsentAndKeepTheRest) {
+  // A double quote cannot stand in a quoted item, and these need one.
+  for (const std::string device : {"a\"b,c", " \"x", "q\"\tq"}) {
+    SCOPED_TRACE(device);
+    set({device, 88, 80, 8, 6, "\f"});
+    settings_file(c, path, "write");
+    set({"x", 0, 0, 0, 0, "x"});
+    settings_file(c, path, "read");
+    expect({"", 88, 80, 8, 6, "\f"});
   }
 }
 
@@ -93,11 +115,21 @@ TEST_F(SettingsFile, HandWrittenFiles) {
   const Case cases[] = {
       {"plain", file({"lpt2:", " 88", " 80", " 8", " 6", "\f"}), {"lpt2:", 88, 80, 8, 6, "\f"}},
       {"fractions floored",
-       file({"lpt1:", " 66.9", "-0.5", "6", "8", ""}),
-       {"lpt1:", 66, -1, 6, 8, ""}},
+       file({"lpt1:", " 66.9", "1.99", "6", "8", ""}),
+       {"lpt1:", 66, 1, 6, 8, ""}},
       {"comma in the device line: later lines one item later",
        file({"lpt1:,x", " 66", " 132", " 6", " 8", "\f"}),
-       {"lpt1:", 0, 66, 132, 6, "8"}},
+       {"lpt1:", 0, 66, 132, 6, ""}},
+      // Values the setup screen would not take are absent, so that its defaults apply.
+      {"width beyond 256",
+       file({"lpt1:", " 66", " 300", " 6", " 8", "\f"}),
+       {"lpt1:", 66, 0, 6, 8, "\f"}},
+      {"numbers below 1",
+       file({"lpt1:", "-0.5", " 0", "-8", " 6", "\f"}),
+       {"lpt1:", 0, 0, 0, 6, "\f"}},
+      {"page format control other than the form feed",
+       file({"lpt1:", " 66", " 80", " 6", " 8", "x"}),
+       {"lpt1:", 66, 80, 6, 8, ""}},
       {"quoted device",
        file({"\"lpt2:,x\" tail", " 66", " 132", " 6", " 8", "\f"}),
        {"lpt2:,x", 66, 132, 6, 8, "\f"}},

@@ -70,5 +70,46 @@ TEST(Codepage, UpperHalfMatchesTheSystemTable) {
   iconv_close(cd);
 }
 
+TEST(Codepage, Utf8TextsBecomeCodePage437Bytes) {
+  struct Case {
+    const char* utf8;
+    const char* cp437;
+  };
+  const Case cases[] = {
+      {"plain ASCII 1-2", "plain ASCII 1-2"},
+      {"gr\xc3\xbc\xc3\x9f"
+       "e",
+       "gr\x81\xe1"
+       "e"},                                                     // ü ß
+      {"\xc3\x84rger \xc3\xb1 \xc3\xa9", "\x8Erger \xa4 \x82"},  // Ä ñ é
+      {"\xe2\x94\x80\xce\xb1", "\xc4\xe0"},                      // box line, alpha
+      {"\xe2\x82\xac"
+       "5",
+       "?5"},                       // the euro sign is missing
+      {"\xf0\x9f\x98\x80!", "?!"},  // four bytes, missing
+      {"caf\xe9", "caf?"},          // Latin-1, not UTF-8
+      {"\xc3", "?"},                // cut short
+      {"\xc0\xaf", "??"},           // over-long slash
+      {"\xed\xa0\x80", "???"},      // a surrogate
+  };
+  for (const Case& k : cases) EXPECT_EQ(utf8_to_cp437(k.utf8, '?'), k.cp437) << k.utf8;
+}
+
+TEST(Codepage, UpperCaseAndLettersOfCodePage437) {
+  const uint8_t small[] = {'a', 'z', 132, 148, 129, 130, 164, 134, 135};
+  const uint8_t capital[] = {'A', 'Z', 142, 153, 154, 144, 165, 143, 128};
+  for (size_t i = 0; i < sizeof small; ++i) EXPECT_EQ(cp437_upper(small[i]), capital[i]);
+  for (uint8_t same : {uint8_t{'A'}, uint8_t{'1'}, uint8_t{160}, uint8_t{225}, uint8_t{255}})
+    EXPECT_EQ(cp437_upper(same), same);
+  for (int b = 0; b < 256; ++b) {
+    char32_t g = cp437_to_unicode(static_cast<uint8_t>(b));
+    // The letters are the bytes above 127 whose glyphs are letters (from Ç to Ü, ƒ,
+    // á to º, and the Greek letters), and no others.
+    bool letter = b >= 128 && ((g >= 0xC0 && g <= 0x24F && g != 0xD7 && g != 0xF7) ||
+                               (g >= 0x370 && g <= 0x3FF) || g == 0xAA || g == 0xBA || g == 0xB5);
+    EXPECT_EQ(cp437_is_letter(static_cast<uint8_t>(b)), letter) << b;
+  }
+}
+
 }  // namespace
 }  // namespace stelvan

@@ -5,6 +5,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/lp.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -145,6 +147,11 @@ TEST_F(DevicesTest, OpeningFailures) {
       EXPECT_EQ(o.failure->name, c.failure);
     }
   }
+  // A NUL byte (a hand-edited settings file) is a bad file name: the host name would end
+  // at it and another file, OUT.LST, would be made.
+  auto o = devices.open(std::string("c:\\out.lst\0.txt", 15), drives, screen);
+  EXPECT_EQ(o.error, 64);
+  EXPECT_FALSE(std::filesystem::exists(at("out.lst")));
 }
 
 TEST_F(DevicesTest, AFullDeviceIsAPrinterOutOfPaper) {
@@ -161,6 +168,34 @@ TEST_F(DevicesTest, AFullDeviceIsAPrinterOutOfPaper) {
   EXPECT_TRUE(channel.is_open());
   channel.discard();
   EXPECT_FALSE(channel.is_open());
+}
+
+TEST_F(DevicesTest, AFullDiskUnderAFilePrinterIsOutOfPaperUntilSpaceIsFreed) {
+  std::string small = at("small");
+  ::mkdir(small.c_str(), 0755);
+  if (::mount("tmpfs", small.c_str(), "tmpfs", 0, "size=64k") != 0)
+    GTEST_SKIP() << "no small file system can be mounted here";
+  struct Unmount {
+    std::string path;
+    ~Unmount() { ::umount2(path.c_str(), MNT_DETACH); }
+  } unmount{small};
+  tmp.file("small/filler", std::string(32 * 1024, 'f'));
+  devices.map("lpt1", small + "/LPT1.PRN");
+  std::string data;
+  for (int i = 0; data.size() < 48 * 1024; ++i) data += "LINE " + std::to_string(i) + "\r\n";
+  OutputChannel channel;
+  ASSERT_TRUE(open_channel(channel, "lpt1:"));
+  channel.put(data);
+  EXPECT_EQ(channel.flush(), 27);  // a retry may help, unlike 61 (disk full)
+  ASSERT_TRUE(channel.last_failure().has_value());
+  EXPECT_EQ(channel.last_failure()->name, "C:");
+  size_t unsent = channel.buffered();
+  EXPECT_GT(unsent, 0u);
+  EXPECT_EQ(channel.flush(), 27);  // still full
+  EXPECT_EQ(channel.buffered(), unsent);
+  std::filesystem::remove(small + "/filler");
+  EXPECT_EQ(channel.close(), 0);
+  EXPECT_TRUE(test::read_file(small + "/LPT1.PRN") == data);
 }
 
 TEST_F(DevicesTest, ADeviceThatTakesNoBytesTimesOut) {

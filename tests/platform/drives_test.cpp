@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <map>
 
 #include "support/host_files.h"
 
@@ -150,7 +152,7 @@ TEST(DrivesAliasTest, ShowsNamesThatDoNotFitByUniqueAliases) {
   EXPECT_EQ(shown["my file.txt"], "MYFILE~1.TXT");
   EXPECT_EQ(shown["a.b.c"], "AB~1.C");
   EXPECT_EQ(shown["x+y.bas"], "XY~1.BAS");
-  EXPECT_EQ(shown["r\xc3\xa9sum\xc3\xa9.doc"], "RSUM~1.DOC");
+  EXPECT_EQ(shown["r\xc3\xa9sum\xc3\xa9.doc"], "R\x90SUM\x90.DOC");  // code page 437 letters
   EXPECT_EQ(shown["readme"], "README");
   // Names that differ only in case: the upper-case one keeps the plain name.
   EXPECT_EQ(shown["README.TXT"], "README.TXT");
@@ -196,6 +198,98 @@ TEST(DrivesAliasTest, AliasesStepAroundTakenNamesAndKeepEightCharacters) {
   EXPECT_EQ(shown["verylongname8.txt"], "VERYLO~9.TXT");
   EXPECT_EQ(shown["verylongname9.txt"], "VERYL~10.TXT");
   EXPECT_EQ(drives.resolve_existing("c:\\veryl~10.txt").host_path, tmp.at("verylongname9.txt"));
+}
+
+TEST(DrivesAliasTest, UtfEightNamesKeepTheLettersOfCodePage437) {
+  TempFolder tmp;
+  ASSERT_FALSE(tmp.path().empty());
+  // Host name (UTF-8), the name shown (code page 437), and a DOS spelling of it in small
+  // letters that must open the same file.
+  struct Case {
+    const char* host;
+    const char* shown;
+    const char* typed;
+  };
+  const Case cases[] = {
+      {"gr\xc3\xbc\xc3\x9f"
+       "e.bas",
+       "GR\x9A\xE1"
+       "E.BAS",
+       "gr\x81\xe1"
+       "e.bas"},  // ü ß
+      {"\xc3\x84rger.bas",
+       "\x8E"
+       "RGER.BAS",
+       "\x84rger.bas"},  // Ä
+      {"\xc3\xa4rger.bas",
+       "\x8E"
+       "RGER~1.BAS",
+       "\x84rger~1.bas"},                                               // ä: the same in capitals
+      {"ni\xc3\xb1o.bas", "NI\xA5O.BAS", "ni\xa4o.bas"},                // ñ
+      {"caf\xc3\xa9.txt", "CAF\x90.TXT", "caf\x82.txt"},                // é
+      {"na\xc3\xafve long.txt", "NA\x8BVEL~1.TXT", "na\x8bvel~1.txt"},  // ï has no capital
+      {"\xc5\x81\xc3\xb3"
+       "d\xc5\xba.bas",
+       "\xA2"
+       "D~1.BAS",
+       "\xa2"
+       "d~1.bas"},  // Ł and ź missing
+      {"\xe2\x82\xac"
+       "uro.bas",
+       "URO~1.BAS", "uro~1.bas"},                            // € missing
+      {"\xe6\x97\xa5\xe6\x9c\xac.bas", "~1.BAS", "~1.bas"},  // none of it
+      {"caf\xe9.bas", "CAF~1.BAS", "caf~1.bas"},             // not UTF-8 (Latin-1)
+  };
+  for (const Case& k : cases) tmp.file(k.host, k.host);
+  Drives drives;
+  drives.map('C', tmp.path());
+  std::vector<DirEntry> found;
+  ASSERT_EQ(drives.search("C:\\", found), 0);
+  std::map<std::string, std::string> shown;
+  for (const auto& e : found) shown[e.host_name] = e.dos_name;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.host);
+    EXPECT_EQ(shown[k.host], k.shown);
+    for (const std::string& dos : {std::string(k.shown), std::string(k.typed)}) {
+      auto r = drives.resolve_existing("C:\\" + dos);
+      EXPECT_EQ(r.error, 0) << dos;
+      EXPECT_EQ(r.host_path, tmp.at(k.host)) << dos;
+    }
+    DirEntry e;
+    ASSERT_EQ(drives.entry(std::string("c:\\") + k.typed, e), 0);
+    EXPECT_EQ(e.dos_name, k.shown);
+  }
+  // A mask in small letters matches the capitals; a folder's name is kept on the way.
+  ASSERT_EQ(drives.search("C:\\gr\x81*.*", found), 0);
+  EXPECT_EQ(names_of(found), std::vector<std::string>{"GR\x9A\xE1"
+                                                      "E.BAS"});
+  tmp.folder(
+      "B\xc3\xbc"
+      "cher");
+  tmp.file(
+      "B\xc3\xbc"
+      "cher/x.bas");
+  EXPECT_EQ(drives.dos_path_for_host(tmp.at("B\xc3\xbc"
+                                            "cher/x.bas")),
+            "C:\\B\x9A"
+            "CHER\\X.BAS");
+  EXPECT_EQ(drives.set_current_directory('C',
+                                         "\\b\x81"
+                                         "cher"),
+            0);
+  EXPECT_EQ(drives.current_directory('C'),
+            "\\B\x9A"
+            "CHER");
+}
+
+TEST_F(DrivesTest, ANulByteInAPathIsABadFileName) {
+  const std::string with_nul("c:\\prog.bas\0.txt", 16);
+  EXPECT_EQ(drives.resolve_existing(with_nul).error, 64);
+  EXPECT_EQ(drives.resolve_new(with_nul).error, 64);
+  EXPECT_EQ(drives.resolve_new(std::string("c:\\sub\0x\\new.txt", 16)).error, 64);
+  std::vector<DirEntry> found;
+  EXPECT_EQ(drives.search(std::string("c:\\*\0.*", 6), found), 64);
+  EXPECT_FALSE(std::filesystem::exists(tmp.at("prog.bas.txt")));
 }
 
 TEST_F(DrivesTest, SearchesWithDosMasks) {

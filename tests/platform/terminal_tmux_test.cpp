@@ -242,7 +242,7 @@ struct PtyRun {
   bool echo_restored = false;
 };
 
-enum class PtyEnd { stop, sigterm };
+enum class PtyEnd { stop, sigterm, sigpipe };
 
 // Runs Terminal::start in a child on a new pseudo-terminal (TERM=xterm). The parent plays
 // the terminal: it answers the protocol query with `reply` once it arrives, then types
@@ -278,7 +278,7 @@ PtyRun run_on_pty(const std::string& reply, const std::string& typed, PtyEnd end
     ssize_t ignored = ::write(report[1], line.data(), line.size());
     (void)ignored;
     ::close(report[1]);
-    if (t && end == PtyEnd::sigterm) ::raise(SIGTERM);
+    if (t && end != PtyEnd::stop) ::raise(end == PtyEnd::sigterm ? SIGTERM : SIGPIPE);
     if (t) t->stop();
     ::_exit(0);
   }
@@ -358,15 +358,20 @@ TEST(TerminalPty, NoKittyProtocolWithoutItsReply) {
 }
 
 TEST(TerminalPty, FatalSignalGivesTheTerminalBack) {
-  PtyRun r = run_on_pty("\x1b[?1u\x1b[?62;22c", "x", PtyEnd::sigterm);
-  if (r.key == "no terminal") GTEST_SKIP() << "no xterm terminfo entry";
-  EXPECT_EQ(r.key, "ch=120 scan=45 lock=0");
-  size_t push = r.output.find("\x1b[>13u");
-  size_t pop = find_after(r.output, "\x1b[<u", push);
-  EXPECT_NE(find_after(r.output, "\x1b[?1049l", pop), std::string::npos);
-  ASSERT_TRUE(WIFSIGNALED(r.wait_status)) << "the signal ends the program after the restore";
-  EXPECT_EQ(WTERMSIG(r.wait_status), SIGTERM);
-  EXPECT_TRUE(r.echo_restored);
+  // SIGPIPE too: a broken pipe that is not held back must not leave the terminal raw.
+  for (auto [end, sig] :
+       {std::pair{PtyEnd::sigterm, SIGTERM}, std::pair{PtyEnd::sigpipe, SIGPIPE}}) {
+    SCOPED_TRACE(sig);
+    PtyRun r = run_on_pty("\x1b[?1u\x1b[?62;22c", "x", end);
+    if (r.key == "no terminal") GTEST_SKIP() << "no xterm terminfo entry";
+    EXPECT_EQ(r.key, "ch=120 scan=45 lock=0");
+    size_t push = r.output.find("\x1b[>13u");
+    size_t pop = find_after(r.output, "\x1b[<u", push);
+    EXPECT_NE(find_after(r.output, "\x1b[?1049l", pop), std::string::npos);
+    ASSERT_TRUE(WIFSIGNALED(r.wait_status)) << "the signal ends the program after the restore";
+    EXPECT_EQ(WTERMSIG(r.wait_status), sig);
+    EXPECT_TRUE(r.echo_restored);
+  }
 }
 
 }  // namespace

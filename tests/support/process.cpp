@@ -2,28 +2,50 @@
 #include "support/process.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstring>
+#include <fstream>
 #include <thread>
 
 extern char** environ;
 
 namespace stelvan::test {
 
-ProcessResult run_process(const std::vector<std::string>& args) {
+ProcessResult run_process(const std::vector<std::string>& args, const std::string& input,
+                          const std::string& out_path) {
   ProcessResult result;
-  int fds[2];
-  if (::pipe(fds) != 0) return result;
+  // The input comes from a file, so that a program that ends without reading it all
+  // is no broken pipe here.
+  char in_path[] = "/tmp/stelvan-input-XXXXXX";
+  int in = ::mkstemp(in_path);
+  if (in < 0) return result;
+  ::unlink(in_path);
+  bool written = ::write(in, input.data(), input.size()) == static_cast<ssize_t>(input.size());
+  int out[2], err[2];
+  if (!written || ::lseek(in, 0, SEEK_SET) != 0 || ::pipe(out) != 0) {
+    ::close(in);
+    return result;
+  }
+  if (::pipe(err) != 0) {
+    for (int fd : {in, out[0], out[1]}) ::close(fd);
+    return result;
+  }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addclose(&actions, fds[0]);
-  posix_spawn_file_actions_addclose(&actions, fds[1]);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, in, STDIN_FILENO);
+  if (out_path.empty())
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  else
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out_path.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
+  for (int fd : {in, out[0], out[1], err[0], err[1]})
+    posix_spawn_file_actions_addclose(&actions, fd);
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -35,31 +57,49 @@ ProcessResult run_process(const std::vector<std::string>& args) {
   pid_t pid = 0;
   int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
-  ::close(fds[1]);
+  for (int fd : {in, out[1], err[1]}) ::close(fd);
   if (rc == 0) {
-    char buf[4096];
-    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;)
-      result.out.append(buf, static_cast<size_t>(n));
+    pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+    std::string* sinks[2] = {&result.out, &result.err};
+    int open_count = 2;
+    while (open_count > 0 && ::poll(fds, 2, -1) > 0) {
+      for (int i = 0; i < 2; ++i) {
+        if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+        char buf[4096];
+        ssize_t n = ::read(fds[i].fd, buf, sizeof buf);
+        if (n > 0) {
+          sinks[i]->append(buf, static_cast<size_t>(n));
+        } else {
+          fds[i].fd = -1;
+          --open_count;
+        }
+      }
+    }
     int status = 0;
     ::waitpid(pid, &status, 0);
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
-  ::close(fds[0]);
+  ::close(out[0]);
+  ::close(err[0]);
   return result;
 }
 
 TmuxSession::TmuxSession(const std::vector<std::string>& command) {
   socket_ = "stelvan-test-" + std::to_string(::getpid()) + "-" +
             std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
-  std::vector<std::string> args = {"tmux", "-L", socket_, "-f", "/dev/null", "new-session",
+  // The pane stays after its command ends, however soon that is, so that what it showed
+  // and its exit status can be read.
+  config_ = "/tmp/" + socket_ + ".conf";
+  std::ofstream(config_) << "set-option -g remain-on-exit on\n";
+  std::vector<std::string> args = {"tmux", "-L", socket_, "-f", config_, "new-session",
                                    "-d",   "-x", "80",    "-y", "25"};
   args.insert(args.end(), command.begin(), command.end());
   started_ = run_process(args).status == 0;
-  if (started_) run_process({"tmux", "-L", socket_, "set-option", "-g", "remain-on-exit", "on"});
 }
 
 TmuxSession::~TmuxSession() {
   run_process({"tmux", "-L", socket_, "kill-server"});
+  ::unlink(config_.c_str());
 }
 
 void TmuxSession::send_keys(const std::vector<std::string>& keys) {
@@ -70,6 +110,10 @@ void TmuxSession::send_keys(const std::vector<std::string>& keys) {
 
 std::string TmuxSession::capture() {
   return run_process({"tmux", "-L", socket_, "capture-pane", "-p"}).out;
+}
+
+std::string TmuxSession::capture_with_history() {
+  return run_process({"tmux", "-L", socket_, "capture-pane", "-p", "-S", "-"}).out;
 }
 
 bool TmuxSession::wait_for(const std::string& text, int timeout_ms) {
@@ -83,6 +127,18 @@ bool TmuxSession::wait_for(const std::string& text, int timeout_ms) {
 
 bool TmuxSession::ended() {
   return run_process({"tmux", "-L", socket_, "display-message", "-p", "#{pane_dead}"}).out == "1\n";
+}
+
+int TmuxSession::exit_status() {
+  if (!ended()) return -1;
+  // The pane can end (its terminal closed) a moment before tmux has the status.
+  for (int i = 0; i < 100; ++i) {
+    std::string status =
+        run_process({"tmux", "-L", socket_, "display-message", "-p", "#{pane_dead_status}"}).out;
+    if (status.size() > 1) return std::stoi(status);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return -1;
 }
 
 }  // namespace stelvan::test

@@ -1,0 +1,65 @@
+// Reading the host configuration file.
+#include "platform/host_config.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/config_folder.h"
+#include "platform/devices.h"
+
+namespace stelvan {
+
+namespace {
+
+std::string trimmed(const std::string& s) {
+  size_t first = s.find_first_not_of(" \t\r");
+  if (first == std::string::npos) return "";
+  return s.substr(first, s.find_last_not_of(" \t\r") - first + 1);
+}
+
+}  // namespace
+
+std::string host_config_path(const char* xdg_config_home, const char* home) {
+  std::string folder = user_config_folder(xdg_config_home, home);
+  return folder.empty() ? "" : folder + "/stelvan.conf";
+}
+
+bool read_host_config(const std::string& path,
+                      std::vector<std::pair<std::string, std::string>>& devices,
+                      std::string& error) {
+  std::error_code ec;
+  if (path.empty() || !std::filesystem::exists(path, ec)) return true;
+  std::ifstream in(path, std::ios::binary);
+  if (!in || std::filesystem::is_directory(path, ec)) {
+    error = "stelvan: " + path + ": cannot be read";
+    return false;
+  }
+  std::string line;
+  for (int number = 1; std::getline(in, line); ++number) {
+    const std::string where = "stelvan: " + path + ":" + std::to_string(number) + ": ";
+    std::string text = trimmed(line);
+    if (text.empty() || text[0] == '#') continue;
+    size_t eq = text.find('=');
+    std::string key = trimmed(text.substr(0, eq));
+    for (char& ch : key) ch = static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch + 32 : ch);
+    if (eq == std::string::npos || Devices::device_of(key).empty() || key.back() == ':' ||
+        key == "scrn") {
+      error = where + "want PORT = TARGET, PORT one of lpt1 to lpt3 or com1 to com4";
+      return false;
+    }
+    std::string target = trimmed(text.substr(eq + 1));
+    std::string problem = target.empty() ? "no target after =" : Devices::target_problem(target);
+    if (!problem.empty()) {
+      error = where + problem;
+      return false;
+    }
+    devices.emplace_back(key, target);
+  }
+  if (in.bad()) {
+    error = "stelvan: " + path + ": cannot be read";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace stelvan

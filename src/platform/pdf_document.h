@@ -1,0 +1,41 @@
+// Printed pages as a PDF document: one PDF page per printed page, in a monospaced font
+// with every code page 437 glyph, embedded, the text kept extractable.
+#pragma once
+#include <memory>
+#include <string>
+
+#include "platform/clock.h"
+#include "platform/page_model.h"
+
+namespace stelvan {
+
+// The paper of a rendered printer, as the setup screen set it, and the moment the
+// document is made.
+struct PaperSetup {
+  int page_length = 66;  // lines per page
+  int lines_per_inch = 6;
+  int page_width = 80;  // characters per line
+  ClockReading made;
+};
+
+class PdfDocument {
+ public:
+  // A new document; nullptr with the reason in `problem` when the font cannot be found.
+  static std::unique_ptr<PdfDocument> start(const PaperSetup& paper, std::string& problem);
+  ~PdfDocument();
+  PdfDocument(const PdfDocument&) = delete;
+  PdfDocument& operator=(const PdfDocument&) = delete;
+
+  void add_page(const PrintedPage& page);
+  // Writes the rest of the document (fonts, cross references); nothing can be added after.
+  void finish();
+  // The document's bytes made since the last call.
+  std::string take_output();
+
+ private:
+  PdfDocument() = default;
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace stelvan

@@ -1,0 +1,31 @@
+// The report on where the listing went.
+#include "platform/printer_report.h"
+
+namespace stelvan {
+
+std::string report_text(const std::vector<std::shared_ptr<PrinterReport>>& reports) {
+  const PrinterReport* listing = nullptr;
+  for (const auto& r : reports)
+    if (r->opened) listing = r.get();
+  std::string text;
+  for (const auto& r : reports) {
+    if (r.get() == listing) {
+      text += "stelvan: the listing went to " + r->where + " (" + r->device;
+      if (!r->form.empty())
+        text +=
+            ", " + r->form + ", " + std::to_string(r->pages) + (r->pages == 1 ? " page" : " pages");
+      text += ")\n";
+    }
+    if (!r->problem.empty()) text += "stelvan: " + r->device + ": " + r->problem + "\n";
+    if (!r->command.empty() && !r->ended.empty() && (!r->ended_well || !r->messages.empty())) {
+      text += "stelvan: the printer command " + r->command + " ended with " + r->ended;
+      text += r->messages.empty() ? "\n" : "; it said:\n" + r->messages;
+      if (!r->messages.empty() && r->messages.back() != '\n') text += '\n';
+      if (r->messages_dropped > 0)
+        text += "stelvan: (" + std::to_string(r->messages_dropped) + " more bytes left out)\n";
+    }
+  }
+  return text;
+}
+
+}  // namespace stelvan
