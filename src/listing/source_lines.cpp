@@ -53,10 +53,11 @@ void load_source(Ctx& c, SourceFile& file) {
 
 // Lines that need nothing but a copy: no control code, not longer than the page width,
 // held whole by the read buffer, and not possibly an $include line that is followed.
-// They go from the read buffer to the listing channel in runs, each in one copy with
-// the line ends (a CR LF end is printed as it is), counted and paged as any other lines.
-// Returns how many were listed; stops before the first other line, or at the end of
-// the file (the listing loop's end tests come next).
+// They go from the read buffer to the listing channel in runs: lines that end in CR LF
+// in one copy with their line ends, the others with a CR LF put in place of theirs;
+// then they are counted and paged as any other lines. Returns how many were listed;
+// stops before the first other line, or at the end of the file (the listing loop's end
+// tests come next).
 int list_plain_lines(Ctx& c, SourceFile& file) {
   RunState& s = c.st;
   // A page format code of a hand-edited file that begins with a printable byte may
@@ -67,39 +68,35 @@ int list_plain_lines(Ctx& c, SourceFile& file) {
   const size_t fits = s.page_width < 0 ? 0 : static_cast<size_t>(s.page_width);
   int listed = 0;
   for (;;) {
-    // A run ends before the line that fills the page, whose page work differs, and
-    // after a line without a CR LF end.
+    // A run ends before the line that fills the page, whose page work differs.
     const int most = std::clamp(lines_before_eject(s), 1, kRunLines);
-    const char* start = nullptr;
     size_t length = 0;
     int lines = 0;
-    bool crlf = true;
-    while (lines < most && crlf) {
+    std::string_view unsent;  // lines with CR LF ends not yet written
+    for (; lines < most; ++lines) {
       std::string_view line = file.plain_line(length, fits);
       if (line.empty()) break;
-      if (s.follow_includes) {
-        size_t word = line.find_first_not_of(' ');
-        if (line[word] == '$') break;
-      }
-      if (start == nullptr) start = line.data();
-      crlf = line.ends_with("\r\n");
+      if (s.follow_includes && line[line.find_first_not_of(' ')] == '$') break;
       length += line.size();
-      ++lines;
+      if (unsent.empty()) unsent = line.substr(0, 0);
+      if (line.ends_with("\r\n")) {
+        unsent = {unsent.data(), unsent.size() + line.size()};
+      } else {
+        listing_write(c, {unsent.data(), unsent.size() + line.size() - 1});
+        listing_write(c, "\r\n");
+        unsent = {};
+      }
     }
     if (lines == 0) return listed;
-    s.lines_read[s.include_level] += lines;
-    // The event checks of the run's lines come before its copy: a pause or Ctrl+Break
-    // falls before the run then, never inside a line.
-    for (int i = 0; i < lines; ++i) check_events_often(c);
-    if (crlf) {
-      listing_write(c, {start, length});
-    } else {
-      listing_write_line(c, {start, length - 1});
-    }
+    if (!unsent.empty()) listing_write(c, unsent);
     file.pass_over(length);
+    s.lines_read[s.include_level] += lines;
     // As for each line: the lines left seen before the last one is counted.
     s.lines_left_seen = page_advance(c, lines - 1);
     count_listing_line(c);
+    // The event checks of the run's lines come after its copy: a pause or Ctrl+Break
+    // falls between runs, never inside a line.
+    for (int i = 0; i < lines; ++i) check_events_often(c);
     listed += lines;
     load_source(c, file);
     if (file.at_end()) return listed;
@@ -114,7 +111,7 @@ void open_source(Ctx& c, const std::string& path, int channel) {
     auto resolved = c.io.drives.resolve_existing(path);
     check(resolved.error);
     auto file = std::make_unique<SourceFile>();
-    check(file->open(resolved.host_path));
+    check(file->open(resolved.host_path, c.io.line_ends));
     c.st.input[channel] = std::move(file);
   });
 }

@@ -26,7 +26,7 @@ constexpr char kEndOfFile = 26;
 
 }  // namespace
 
-int SourceFile::open(const std::string& host_path) {
+int SourceFile::open(const std::string& host_path, LineEnds line_ends) {
   close();
   // Without O_NONBLOCK, opening a pipe would wait for its writer beyond the user's reach.
   int fd = ::open(host_path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -43,6 +43,8 @@ int SourceFile::open(const std::string& host_path) {
   }
   fd_ = fd;
   waits_ = !S_ISREG(st.st_mode);
+  line_ends_ = line_ends;
+  lf_ends_ = line_ends == LineEnds::unix;
   buf_.resize(kBufferSize);
   controls_.reserve(kBufferSize / 64);
   pos_ = len_ = eof_mark_ = 0;
@@ -78,6 +80,12 @@ int SourceFile::fill() {
     eof_ = n == 0;
     const void* mark = std::memchr(buf_.data(), kEndOfFile, len_);
     eof_mark_ = mark ? static_cast<size_t>(static_cast<const char*>(mark) - buf_.data()) : len_;
+    if (line_ends_ == LineEnds::auto_detect) {
+      // Decided once, by the first buffer load: the first 64 KiB of a file.
+      lf_ends_ = std::memchr(buf_.data(), kLineFeed, len_) != nullptr &&
+                 std::memchr(buf_.data(), kCarriageReturn, len_) == nullptr;
+      line_ends_ = lf_ends_ ? LineEnds::unix : LineEnds::dos;
+    }
     index_controls();
     return 0;
   }
@@ -116,16 +124,18 @@ int SourceFile::load_more() {
 std::string_view SourceFile::take_piece(size_t most, bool& line_end) {
   const size_t start = pos_;
   // The text of this buffer ends at its first code 26. The line end is the first control
-  // code that is a CR.
+  // code that is a CR, or an LF read the unix way.
   const size_t limit = std::min(start + most, eof_mark_);
   size_t end = next_control(start, limit);
-  while (end < limit && buf_[end] != kCarriageReturn) end = next_control(end + 1, limit);
+  while (end < limit && buf_[end] != kCarriageReturn && !(lf_ends_ && buf_[end] == kLineFeed))
+    end = next_control(end + 1, limit);
   line_end = end < limit;
   if (!line_end) {
     pos_ = limit;
     return {buf_.data() + start, limit - start};
   }
   pos_ = end + 1;
+  if (buf_[end] == kLineFeed) return {buf_.data() + start, end - start};
   if (pos_ == len_)
     skip_lf_ = true;
   else if (buf_[pos_] == kLineFeed)

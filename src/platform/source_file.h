@@ -1,7 +1,8 @@
 // An input channel: a text file read line by line. A carriage return ends a line and
-// a line feed right after it is skipped; code 26 or the end of the data ends the file.
-// A line reaches the reader in pieces straight from a fixed read buffer, so that a line
-// of any length, or one that never ends, takes no more memory than a short one.
+// a line feed right after it is skipped (read the Unix way, a line feed alone ends a line
+// too); code 26 or the end of the data ends the file. A line reaches the reader in pieces
+// straight from a fixed read buffer, so that a line of any length, or one that never
+// ends, takes no more memory than a short one.
 #pragma once
 #include <algorithm>
 #include <cstddef>
@@ -13,7 +14,9 @@
 namespace stelvan {
 
 // How source files end their lines: `dos` (a carriage return, the reading above),
-// `unix` (a line feed too), or `auto_detect` (decided for each file from its start).
+// `unix` (a line feed too), or `auto_detect`: a file whose first 64 KiB hold a line feed
+// and no carriage return (written on Unix) is read the `unix` way, every other file the
+// `dos` way, each file on its own (a pipe by the first bytes it delivers).
 enum class LineEnds { auto_detect, dos, unix };
 
 class SourceFile {
@@ -28,7 +31,7 @@ class SourceFile {
 
   // 0, or the error number (53 missing, 70 permission, 75 a folder, 67 too many files).
   // Never waits: a pipe without a writer yet is opened at once and has no data yet.
-  int open(const std::string& host_path);
+  int open(const std::string& host_path, LineEnds line_ends = LineEnds::dos);
   bool is_open() const { return fd_ >= 0; }
   void close();
 
@@ -49,9 +52,11 @@ class SourceFile {
     size_t at = pos_ + from;
     if (at >= len_) return {};
     size_t end = next_control(at, std::min(len_, at + most + 1));
-    // The text of this buffer ends at its first code 26 (a control code too). A CR that
-    // ends the buffer may have its LF in the next one.
-    if (end - at > most || end + 1 >= len_ || buf_[end] != '\r') return {};
+    // The text of this buffer ends at its first code 26 (a control code too).
+    if (end - at > most || end == len_) return {};
+    if (buf_[end] == '\n' && lf_ends_) return {buf_.data() + at, end - at + 1};
+    // A CR that ends the buffer may have its LF in the next one.
+    if (buf_[end] != '\r' || end + 1 == len_) return {};
     return {buf_.data() + at, end - at + (buf_[end + 1] == '\n' ? 2 : 1)};
   }
   // Passes over n bytes that plain_line gave.
@@ -77,6 +82,8 @@ class SourceFile {
   void index_controls();
   int fd_ = -1;
   bool waits_ = false;  // a pipe or device: data may come later
+  LineEnds line_ends_ = LineEnds::dos;
+  bool lf_ends_ = false;  // a line feed alone ends a line (the unix way)
   std::vector<char> buf_;
   std::vector<uint64_t> controls_;  // a bit for each byte below 32 in the buffer
   size_t pos_ = 0;

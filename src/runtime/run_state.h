@@ -34,7 +34,7 @@ struct Platform {
   std::string command_tail;            // the command line after the program's name
   std::string program_path;            // the program's host path, or its config-folder place
   bool monochrome = false;             // a single-page display (--mono, few colours)
-  LineEnds line_ends = LineEnds::dos;  // --line-ends
+  LineEnds line_ends = LineEnds::auto_detect;  // --line-ends
 };
 
 struct Ctx;

@@ -1,6 +1,6 @@
 // Small source files listed by the whole program and compared byte for byte with their
 // expected listings in tests/data/listing (tab stops, masked control codes, form feeds,
-// wrapped lines, page ejects and headers).
+// wrapped lines, page ejects and headers, a file written on Unix).
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -34,6 +34,8 @@ TEST(GoldenListings, MatchTheirExpectedBytes) {
       {"CONTROLS.BAS", true, 12, "CONTROLS.prn"},
       {"CONTROLS.BAS", false, 66, "CONTROLS-OFF.prn"},
       {"EJECT.BAT", true, 66, "EJECT.prn"},
+      // Line feeds alone end its lines: the file holds no carriage return.
+      {"UNIX.BAS", true, 66, "UNIX.prn"},
   };
   for (const auto& t : cases) {
     SCOPED_TRACE(t.expected);

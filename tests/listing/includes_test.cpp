@@ -115,6 +115,31 @@ TEST(TryDescend, FollowsOnlyAKeywordThatIsTheFirstWordOfANonCommentLine) {
   }
 }
 
+// Each file's line ends are told on their own: an include file written on Unix inside a
+// DOS main file, and the main file's lone line feed, under each way of reading.
+TEST(Includes, LineEndsAreToldForEachFileOnItsOwn) {
+  struct Case {
+    LineEnds line_ends;
+    std::string include_lines, main_last;
+  } cases[] = {
+      {LineEnds::auto_detect, lines({"I1", "I2"}), lines({"M3\nM4"})},
+      {LineEnds::dos, lines({"I1\nI2\n"}), lines({"M3\nM4"})},
+      {LineEnds::unix, lines({"I1", "I2"}), lines({"M3", "M4"})},
+  };
+  for (const auto& t : cases) {
+    Lister l;
+    l.m.io.line_ends = t.line_ends;
+    l.m.write_file("M.BAS", "M1\r\n$INCLUDE \"INC.BAS\"\r\nM3\nM4\r\n");
+    l.m.write_file("INC.BAS", "I1\nI2\n");
+    l.start("C:\\M.BAS");
+    l.list_all();
+    EXPECT_EQ(l.printed(), lines({"M1", "$INCLUDE \"INC.BAS\""}) + kEject +
+                               banner("LISTING", "INC.BAS", 240) + t.include_lines + kEject +
+                               banner("RETURNING TO", "C:\\M.BAS", 246) + t.main_last)
+        << static_cast<int>(t.line_ends);
+  }
+}
+
 TEST(Includes, AnIncludeFileIsListedOnPagesOfItsOwnBetweenItsBanners) {
   Lister l;
   std::string main;

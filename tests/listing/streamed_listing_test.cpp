@@ -1,7 +1,7 @@
 // Lines listed in pieces as they are read give the same bytes as the same lines listed
 // whole by a plain reference: random lines with lengths around the piece and read buffer
 // sizes, tabs and control codes at the edges, widths 16 to 255, each kind of page format
-// code, batch files and followed include files.
+// code and of line ends, batch files and followed include files.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -15,6 +15,7 @@
 #include "shell/error_report.h"
 #include "shell/startup.h"
 #include "support/machine.h"
+#include "support/source_text.h"
 #include "text/text_ops.h"
 
 namespace stelvan {
@@ -84,6 +85,7 @@ struct Setting {
   std::string eject;
   std::string extension;
   bool follow_includes;
+  LineEnds line_ends;
 };
 
 // A context at the start of a listing page, the file given on input channel 1.
@@ -98,6 +100,7 @@ struct Listing {
     c.st.page_eject_code = set.eject;
     c.st.source_extension = set.extension;
     c.st.follow_includes = set.follow_includes;
+    m.io.line_ends = set.line_ends;
     c.st.include_level = 1;
     c.st.source_stack[1] = "C:\\SRC" + set.extension;
     EXPECT_EQ(open_listing_channel(c, "lpt1:"), 0);
@@ -107,23 +110,6 @@ struct Listing {
     return *m.printer;
   }
 };
-
-// The lines of a file by the DOS reading (no code 26 in these files).
-std::vector<std::string> dos_lines(const std::string& bytes) {
-  std::vector<std::string> lines;
-  std::string line;
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    if (bytes[i] == '\r') {
-      lines.push_back(line);
-      line.clear();
-      if (i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
-    } else {
-      line += bytes[i];
-    }
-  }
-  if (!line.empty()) lines.push_back(line);
-  return lines;
-}
 
 // A random line of about `length` bytes: words and delimiters, some high bytes, and
 // tabs and control codes both scattered and crowded at the places where the listing
@@ -175,28 +161,43 @@ TEST(StreamedListing, MatchesTheWholeLineReference) {
                                 "\x1b"
                                 "E",
                                 "E ", "X"};
-  const std::string ends[] = {"\r\n", "\r", "\r\n", "\r\n"};
+  const std::string ends[] = {"\r\n", "\r", "\r\n", "\n", "\n"};
+  const LineEnds modes[] = {LineEnds::auto_detect, LineEnds::dos, LineEnds::unix};
+  const char* mode_names[] = {"auto", "dos", "unix"};
   for (int round = 0; round < 100; ++round) {
-    Setting set{16 + static_cast<int>(rng() % 240), 5 + static_cast<int>(rng() % 60),
-                ejects[rng() % std::size(ejects)], rng() % 2 ? ".BAT" : ".BAS", rng() % 2 == 0};
+    Setting set{16 + static_cast<int>(rng() % 240),
+                5 + static_cast<int>(rng() % 60),
+                ejects[rng() % std::size(ejects)],
+                rng() % 2 ? ".BAT" : ".BAS",
+                rng() % 2 == 0,
+                modes[rng() % std::size(modes)]};
     std::string file;
     int lines = 1 + static_cast<int>(rng() % 6);
     for (int i = 0; i < lines; ++i) {
       std::string line = random_line(rng, random_length(rng), set.eject);
       // Now and then a line that begins like an $include line but is none: a different
-      // last letter, or nothing after the keyword.
-      if (rng() % 5 == 0)
-        line =
-            std::string(rng() % (2 * kPiece), ' ') + (rng() % 2 ? "$incluDX" + line : "$INCLUDE");
-      file += line + (i + 1 < lines || rng() % 2 ? ends[rng() % std::size(ends)] : "");
+      // last letter, or nothing after the keyword (then a CR ends the line, which a line
+      // feed read the DOS way would not).
+      std::string end = i + 1 < lines || rng() % 2 ? ends[rng() % std::size(ends)] : "";
+      if (rng() % 5 == 0) {
+        std::string blanks(rng() % (2 * kPiece), ' ');
+        if (rng() % 2) {
+          line = blanks + "$incluDX" + line;
+        } else {
+          line = blanks + "$INCLUDE";
+          end = "\r";
+        }
+      }
+      file += line + end;
     }
     SCOPED_TRACE(::testing::Message()
-                 << "round " << round << ": width " << set.width << ", page format code "
+                 << "round " << round << ": width " << set.width << ", line ends "
+                 << mode_names[static_cast<int>(set.line_ends)] << ", page format code "
                  << ::testing::PrintToString(set.eject) << ", " << set.extension
                  << (set.follow_includes ? ", includes followed" : ""));
 
     Listing reference(set);
-    for (const std::string& line : dos_lines(file)) {
+    for (const std::string& line : test::source_lines(file, set.line_ends)) {
       reference.c.st.lines_read[1] += 1;
       reference_list_line(reference.c, reference_prepare(line, set.eject, set.extension == ".BAT"));
     }

@@ -1,32 +1,15 @@
 // Every real BASIC program of the shared corpus is listed completely: each of its lines,
-// read by the DOS rules and prepared by a plain reference, appears in the listing in order.
+// read by the reading rules (line ends told for each file, as by default) and prepared by
+// a plain reference, appears in the listing in order.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "support/machine.h"
+#include "support/source_text.h"
 
 namespace stelvan {
 namespace {
-
-std::vector<std::string> dos_lines(const std::string& bytes) {
-  std::vector<std::string> lines;
-  std::string line;
-  size_t end = bytes.find('\x1a');
-  if (end == std::string::npos) end = bytes.size();
-  for (size_t i = 0; i < end; ++i) {
-    if (bytes[i] == '\r') {
-      lines.push_back(line);
-      line.clear();
-      if (i + 1 < end && bytes[i + 1] == '\n') ++i;
-    } else {
-      line += bytes[i];
-    }
-  }
-  if (!line.empty() || (end > 0 && bytes[end - 1] != '\r' && bytes[end - 1] != '\n'))
-    lines.push_back(line);
-  return lines;
-}
 
 std::string reference_prepare(const std::string& line, bool batch) {
   std::string expanded;
@@ -63,7 +46,7 @@ TEST(CorpusListing, EveryLineOfEveryFileIsPrintedInOrder) {
     m.write_settings("lpt1:", 66, 96, true);
     m.set_keys("n\r\r\r\r");
     int status = m.run("/n=c:\\SRC" + ext);
-    std::vector<std::string> expected = dos_lines(bytes);
+    std::vector<std::string> expected = test::source_lines(bytes, LineEnds::auto_detect);
     if (expected.empty()) {
       EXPECT_EQ(status, 1) << entry.path();  // an empty file: input past end
       continue;

@@ -36,12 +36,13 @@ class SourceFileTest : public ::testing::Test {
   }
   // Every line of the file, with at_end() checked before each read; the same for pieces
   // of one byte, of a few bytes and of a whole buffer.
-  std::vector<std::string> read_all(const std::string& content) {
+  std::vector<std::string> read_all(const std::string& content,
+                                    LineEnds line_ends = LineEnds::dos) {
     std::vector<std::string> first;
     for (size_t most : {size_t{1}, size_t{3}, size_t{64 * 1024}}) {
       SCOPED_TRACE(most);
       SourceFile file;
-      EXPECT_EQ(file.open(write_file(content)), 0);
+      EXPECT_EQ(file.open(write_file(content), line_ends), 0);
       std::vector<std::string> lines;
       std::string line;
       while (file.load() == 0 && !file.at_end()) {
@@ -86,6 +87,60 @@ TEST_F(SourceFileTest, SplitsLinesAtCarriageReturns) {
   }
 }
 
+// Files from DOS, from Unix, mixed ones and old Mac ones under each way of reading them.
+TEST_F(SourceFileTest, LineEndsOfEachKindOfFileUnderEachReading) {
+  using Lines = std::vector<std::string>;
+  using enum LineEnds;
+  struct Case {
+    const char* kind;
+    std::string content;
+    LineEnds line_ends;
+    Lines lines;
+  };
+  const Case cases[] = {
+      {"LF only", "ONE\nTWO\n", dos, {"ONE\nTWO\n"}},
+      {"LF only", "ONE\nTWO\n", unix, {"ONE", "TWO"}},
+      {"LF only", "ONE\nTWO\n", auto_detect, {"ONE", "TWO"}},
+      {"CR LF", "ONE\r\nTWO\r\n", dos, {"ONE", "TWO"}},
+      {"CR LF", "ONE\r\nTWO\r\n", unix, {"ONE", "TWO"}},
+      {"CR LF", "ONE\r\nTWO\r\n", auto_detect, {"ONE", "TWO"}},
+      // A lone line feed inside a CR LF file stays in the text unless read the unix way.
+      {"mixed", "ONE\r\nTWO\nTHREE\r\n", dos, {"ONE", "TWO\nTHREE"}},
+      {"mixed", "ONE\r\nTWO\nTHREE\r\n", unix, {"ONE", "TWO", "THREE"}},
+      {"mixed", "ONE\r\nTWO\nTHREE\r\n", auto_detect, {"ONE", "TWO\nTHREE"}},
+      {"CR only", "ONE\rTWO\r", dos, {"ONE", "TWO"}},
+      {"CR only", "ONE\rTWO\r", unix, {"ONE", "TWO"}},
+      {"CR only", "ONE\rTWO\r", auto_detect, {"ONE", "TWO"}},
+      {"LF, CR LF", "ONE\n\r\nTWO", unix, {"ONE", "", "TWO"}},
+      {"LF only, code 26", "ONE\nTWO\x1a\n", auto_detect, {"ONE", "TWO"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.kind) + " " + ::testing::PrintToString(c.content) + " read " +
+                 (c.line_ends == dos    ? "dos"
+                  : c.line_ends == unix ? "unix"
+                                        : "auto"));
+    EXPECT_EQ(read_all(c.content, c.line_ends), c.lines);
+  }
+}
+
+// Automatic reading looks at the first 64 KiB of the file only.
+TEST_F(SourceFileTest, AutomaticLineEndsAreToldFromTheFirst64KiB) {
+  std::string lf_lines;
+  for (int i = 0; i < 32 * 1024; ++i) lf_lines += "L\n";
+  ASSERT_EQ(lf_lines.size(), 64u * 1024);
+  // A CR after them: the file is read the unix way, so the LF after the CR is its end.
+  std::vector<std::string> lines = read_all(lf_lines + "C\r\nD\n", LineEnds::auto_detect);
+  ASSERT_EQ(lines.size(), 32u * 1024 + 2);
+  EXPECT_EQ(lines[0], "L");
+  EXPECT_EQ(lines[32 * 1024], "C");
+  EXPECT_EQ(lines[32 * 1024 + 1], "D");
+  // A CR among them: the DOS way, the line feeds stay in the text.
+  lines = read_all("C\r\n" + lf_lines + "D\n", LineEnds::auto_detect);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "C");
+  EXPECT_EQ(lines[1], lf_lines + "D\n");
+}
+
 TEST_F(SourceFileTest, LineEndAcrossTheBufferBoundary) {
   const size_t buffer = 64 * 1024;
   // The CR is the last byte of one buffer load and its LF the first of the next.
@@ -94,6 +149,10 @@ TEST_F(SourceFileTest, LineEndAcrossTheBufferBoundary) {
   // The code 26 is the first byte of the next load.
   std::string whole(buffer, 'z');
   EXPECT_EQ(read_all(whole + "\x1a" + "MORE"), (std::vector<std::string>{whole}));
+  // Read the unix way: an LF that begins the next load ends the line, and a CR LF cut
+  // apart by the loads is one line end.
+  EXPECT_EQ(read_all(whole + "\nY\n", LineEnds::unix), (std::vector<std::string>{whole, "Y"}));
+  EXPECT_EQ(read_all(first + "\r\nY\n", LineEnds::unix), (std::vector<std::string>{first, "Y"}));
 }
 
 TEST_F(SourceFileTest, ReadsAVeryLongLineWhole) {

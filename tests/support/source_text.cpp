@@ -1,0 +1,28 @@
+// Source file lines by the reading rules, one byte at a time.
+#include "support/source_text.h"
+
+namespace stelvan::test {
+
+std::vector<std::string> source_lines(const std::string& bytes, LineEnds line_ends) {
+  if (line_ends == LineEnds::auto_detect) {
+    std::string start = bytes.substr(0, 64 * 1024);
+    bool unix_file = start.find('\n') != std::string::npos && start.find('\r') == std::string::npos;
+    line_ends = unix_file ? LineEnds::unix : LineEnds::dos;
+  }
+  std::vector<std::string> lines;
+  std::string line;
+  const size_t end = std::min(bytes.find('\x1a'), bytes.size());
+  for (size_t i = 0; i < end; ++i) {
+    if (bytes[i] == '\r' || (bytes[i] == '\n' && line_ends == LineEnds::unix)) {
+      lines.push_back(line);
+      line.clear();
+      if (bytes[i] == '\r' && i + 1 < end && bytes[i + 1] == '\n') ++i;
+    } else {
+      line += bytes[i];
+    }
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+}  // namespace stelvan::test
