@@ -11,9 +11,9 @@ namespace stelvan {
 // Tells from the start of a prepared line whether try_descend may follow it, for a line
 // that is read in pieces. try_descend follows a line only when its first word after the
 // leading blanks is the keyword and something comes after it: the blanks (counted, not
-// kept) and the next nine bytes decide, so the test keeps at most nine bytes however
-// long the line is. A line that passes has to be held whole, as its file name runs to
-// the end of the line; no other line is held.
+// kept) and the next nine bytes decide, so the test keeps no more than the eight bytes
+// of the keyword however long the line is. A line that passes has to be held whole, as
+// the file name in it runs to the end of the line; no other line is held.
 class IncludeLineTest {
  public:
   enum class Verdict { undecided, ordinary, include };
