@@ -28,12 +28,12 @@ struct Platform {
   Drives drives;
   Devices devices;
   std::unique_ptr<SettingsStore> settings_store = std::make_unique<HostSettingsStore>();
-  Terminal* terminal = nullptr;        // the real terminal, when there is one
-  ScreenLog* screen_log = nullptr;     // --screen-log
-  uint64_t presented_changes = 0;      // the screen's change count when last presented
-  std::string command_tail;            // the command line after the program's name
-  std::string program_path;            // the program's host path, or its config-folder place
-  bool monochrome = false;             // a single-page display (--mono, few colours)
+  Terminal* terminal = nullptr;     // the real terminal, when there is one
+  ScreenLog* screen_log = nullptr;  // --screen-log
+  uint64_t presented_changes = 0;   // the screen's change count when last presented
+  std::string command_tail;         // the command line after the program's name
+  std::string program_path;         // the program's host path, or its config-folder place
+  bool monochrome = false;          // a single-page display (--mono, few colours)
   LineEnds line_ends = LineEnds::auto_detect;  // --line-ends
 };
 
