@@ -85,7 +85,7 @@ void TextPrinter::put(std::string_view text) {
     }
     start_wrapping();
   }
-  put_wrapped(text, false);
+  print_wrapped(text, false);
 }
 
 void TextPrinter::put_blanks(size_t n) {
@@ -108,7 +108,7 @@ void TextPrinter::finish(std::string_view text) {
     }
     start_wrapping();
   }
-  put_wrapped(text, true);
+  print_wrapped(text, true);
   s.lines_left_seen = page_advance(c_, count_);
 }
 
@@ -127,7 +127,7 @@ void TextPrinter::start_wrapping() {
 
 // A piece is decided by the width - 1 bytes from its start (its text and the word that
 // may be carried), or by fewer at the end of the text.
-void TextPrinter::put_wrapped(std::string_view text, bool last) {
+void TextPrinter::print_wrapped(std::string_view text, bool last) {
   const size_t decided_by = static_cast<size_t>(width_ - 1);
   while (!held_.empty()) {
     size_t add = std::min(text.size(), decided_by - std::min(decided_by, held_.size()));

@@ -34,7 +34,7 @@ class TextPrinter {
 
  private:
   void start_wrapping();
-  void put_wrapped(std::string_view text, bool last);
+  void print_wrapped(std::string_view text, bool last);
   size_t print_piece(std::string_view text);
 
   Ctx& c_;
