@@ -39,8 +39,6 @@ bool try_descend(Ctx& c, const std::string& line) {
   // Comment lines are never followed.
   if (!line.empty() && line[0] == '\'') return false;
   if (upper_case(first_chars(line, 4)) == "REM ") return false;
-  // Most lines hold no "$" at all; only those are searched for the keyword in any case.
-  if (line.find('$') == std::string::npos) return false;
   size_t pos = find_text(1, upper_case(line), kKeyword);
   if (pos == 0) return false;
   // The keyword alone at the end of the line names nothing.

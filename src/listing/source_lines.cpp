@@ -96,7 +96,7 @@ int list_plain_lines(Ctx& c, SourceFile& file) {
     count_listing_line(c);
     // The event checks of the run's lines come after its copy: a pause or Ctrl+Break
     // falls between runs, never inside a line.
-    for (int i = 0; i < lines; ++i) check_events_often(c);
+    check_events_often(c, static_cast<uint32_t>(lines));
     listed += lines;
     load_source(c, file);
     if (file.at_end()) return listed;

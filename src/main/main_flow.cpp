@@ -192,12 +192,7 @@ void print_directory_entry(Ctx& c, const std::string& path) {
   print_banner(c, "END LISTING", s.source_stack[1], 238, s.page_width, true);
   page_advance(c, 256);
   listing_flush(c);
-  run_step(c, [&] {
-    present_changes(c);
-    int error = s.listing.close();
-    if (error != 0 && s.listing.last_failure()) s.last_device_error = *s.listing.last_failure();
-    check(error);
-  });
+  listing_close(c);
   run_step(c, [&] { check(c.io.drives.set_current_drive(s.start_directory[0])); });
   cls(c);
   locate(c, 10, 36);

@@ -12,17 +12,29 @@ namespace {
 constexpr size_t kSendAt = 256 * 1024;
 }  // namespace
 
-bool listing_flush(Ctx& c) {
+namespace {
+// One send to the printer as a step under the active trap. A printer may take its time
+// over the bytes: the screen is brought up to date first, also before each retry (the
+// error report that asked for it is gone by then). A failure names the device in error.
+template <class Send>
+bool listing_step(Ctx& c, Send send) {
   return run_step(c, [&] {
-    // A printer may take its time over the bytes: the screen is brought up to date first,
-    // also before each retry (the error report that asked for it is gone by then).
     present_changes(c);
-    int error = c.st.listing.flush();
+    int error = send();
     if (error != 0) {
       if (c.st.listing.last_failure()) c.st.last_device_error = *c.st.listing.last_failure();
       raise_error(error);
     }
   });
+}
+}  // namespace
+
+bool listing_flush(Ctx& c) {
+  return listing_step(c, [&] { return c.st.listing.flush(); });
+}
+
+bool listing_close(Ctx& c) {
+  return listing_step(c, [&] { return c.st.listing.close(); });
 }
 
 void listing_write(Ctx& c, std::string_view bytes) {

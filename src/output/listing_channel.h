@@ -12,6 +12,8 @@ void listing_write(Ctx& c, std::string_view bytes);
 void listing_write_line(Ctx& c, std::string_view text);
 // Sends everything buffered, under the active trap; false when the trap left the step.
 bool listing_flush(Ctx& c);
+// Sends the rest and closes the channel (the end of the listing), under the active trap.
+bool listing_close(Ctx& c);
 // Closes the listing channel when it is open. What it still holds is sent first; a
 // printer that no longer takes it does not keep the channel open.
 void close_listing_channel(Ctx& c);

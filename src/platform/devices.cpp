@@ -331,9 +331,9 @@ Devices::Opened open_disk_file(const std::string& host_path, char drive, int tim
   if (fd < 0) {
     // A file printer in a folder that does not exist: the folder is what is missing. A
     // full disk is out of paper, as when writing.
-    int error = errno == ENOENT   ? kPathNotFound
-                : errno == ENOSPC ? kOutOfPaper
-                                  : host_file_error(errno);
+    int error = errno == ENOENT                      ? kPathNotFound
+                : errno == ENOSPC || errno == EDQUOT ? kOutOfPaper
+                                                     : host_file_error(errno);
     if (error == kDiskFull || error == kOutOfPaper)
       return failed(error, disk_failure(drive, error));
     return failed(error);

@@ -28,7 +28,9 @@ bool read_host_config(const std::string& path,
                       std::vector<std::pair<std::string, std::string>>& devices,
                       std::string& error) {
   std::error_code ec;
-  if (path.empty() || !std::filesystem::exists(path, ec)) return true;
+  if (path.empty()) return true;
+  // A missing file sets nothing; one whose folder cannot be searched is not missing.
+  if (!std::filesystem::exists(path, ec) && !ec) return true;
   std::ifstream in(path, std::ios::binary);
   if (!in || std::filesystem::is_directory(path, ec)) {
     error = "stelvan: " + path + ": cannot be read";

@@ -85,7 +85,8 @@ struct PdfDocument::Impl {
   double left = 0;      // the first column's left edge
   double baseline = 0;  // below the top of a line
   size_t columns_on_sheet = 0;
-  std::string out;  // bytes made and not yet taken
+  std::string out;      // bytes made and not yet taken
+  bool failed = false;  // cairo stopped drawing (its error state is sticky)
 };
 
 namespace {
@@ -147,6 +148,11 @@ std::unique_ptr<PdfDocument> PdfDocument::start(const PaperSetup& paper, std::st
   cairo_font_extents(d.cr, &font);
   d.baseline = (d.line_pitch - (font.ascent + font.descent)) / 2 + font.ascent;
   cairo_set_source_rgb(d.cr, 0, 0, 0);
+  if (cairo_status(d.cr) != CAIRO_STATUS_SUCCESS) {
+    problem = std::string("the PDF document cannot be made: ") +
+              cairo_status_to_string(cairo_status(d.cr));
+    return nullptr;
+  }
   return doc;
 }
 
@@ -171,16 +177,23 @@ void PdfDocument::add_page(const PrintedPage& page) {
     }
   }
   cairo_show_page(d.cr);
+  if (cairo_status(d.cr) != CAIRO_STATUS_SUCCESS) d.failed = true;
 }
 
 void PdfDocument::finish() {
   Impl& d = *impl_;
   if (d.cr == nullptr) return;
+  if (cairo_status(d.cr) != CAIRO_STATUS_SUCCESS) d.failed = true;
   cairo_destroy(d.cr);
   d.cr = nullptr;
   cairo_surface_finish(d.surface);
+  if (cairo_surface_status(d.surface) != CAIRO_STATUS_SUCCESS) d.failed = true;
   cairo_surface_destroy(d.surface);
   d.surface = nullptr;
+}
+
+bool PdfDocument::failed() const {
+  return impl_->failed;
 }
 
 std::string PdfDocument::take_output() {

@@ -29,6 +29,9 @@ class PdfDocument {
   void add_page(const PrintedPage& page);
   // Writes the rest of the document (fonts, cross references); nothing can be added after.
   void finish();
+  // True once drawing has failed (no memory, a font that cannot be read): the document
+  // is not complete.
+  bool failed() const;
   // The document's bytes made since the last call.
   std::string take_output();
 

@@ -30,7 +30,7 @@ class RenderedPrinter : public Sink {
     if (error != 0) return 0;
     model_.feed(std::string_view(data, n));
     render(model_.take_finished());
-    error = send_held();
+    error = pdf_ && pdf_->failed() ? kDeviceIoError : send_held();
     return n;
   }
 
@@ -62,15 +62,16 @@ class RenderedPrinter : public Sink {
       }
       if (report_) report_->pages = model_.pages();
     }
+    if (pdf_ && pdf_->failed()) return kDeviceIoError;
     return send_held();
   }
 
+  // The document is finished by end(), which the channel's close calls first; a channel
+  // that is dropped (the printer reselected, a failed close) sends nothing more.
   int close() override {
     if (closed_) return 0;
     closed_ = true;
-    int error = end();
-    int closing = dest_->close();
-    return error != 0 ? error : closing;
+    return dest_->close();
   }
 
   std::optional<DeviceFailure> failure() const override { return dest_->failure(); }

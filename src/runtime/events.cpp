@@ -50,12 +50,11 @@ void check_events(Ctx& c) {
   present(c, false);
 }
 
-void check_events_often(Ctx& c) {
-  if ((++c.st.event_counter & 255) == 0) {
+void check_events_often(Ctx& c, uint32_t steps) {
+  uint32_t before = c.st.event_counter;
+  c.st.event_counter += steps;
+  if ((before >> 8) != (c.st.event_counter >> 8) || c.st.pause_pending || c.st.break_pending)
     check_events(c);
-    return;
-  }
-  if (c.st.pause_pending || c.st.break_pending) check_events(c);
 }
 
 void wait_seconds(Ctx& c, int seconds) {

@@ -13,8 +13,8 @@ void attach_keyboard_hook(Ctx& c);
 // keeps the terminal up to date.
 void check_events(Ctx& c);
 // The same, cheap enough for every listed line: looks at the keyboard and the
-// terminal only every few hundred calls.
-void check_events_often(Ctx& c);
+// terminal only every 256 steps. `steps` counts several lines listed at once.
+void check_events_often(Ctx& c, uint32_t steps = 1);
 // Ends the program (normally) when Ctrl+Break has been pressed.
 void check_break(Ctx& c);
 
