@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -333,11 +334,13 @@ TEST(HostPrinters, AFifoWhoseReaderGoesAwayIsAPrinterFailure) {
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
   ASSERT_GE(reader, 0);
-  // The reader takes the start of the listing and goes away.
+  // The reader takes the start of the listing and goes away; if the listing stops before
+  // that, it gives up after a while so that the check below reports it.
   std::atomic<size_t> taken{0};
   std::thread away([&] {
     char buf[4096];
-    while (taken < 10000) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (taken < 10000 && std::chrono::steady_clock::now() < deadline) {
       pollfd p{reader, POLLIN, 0};
       ::poll(&p, 1, 50);
       ssize_t n = ::read(reader, buf, sizeof buf);
