@@ -20,8 +20,10 @@ std::string bench_folder() {
   return dir;
 }
 
-// Typical BASIC text of the shape bench/compare.sh makes: lines of 68 bytes on average
-// with their CR LF, one in ten indented with tabs, one in twenty longer than 96.
+// Typical BASIC text of the same shape as bench/compare.sh makes (lines of 68 bytes on
+// average with their CR LF, one in ten indented with tabs, one in twenty longer than 96),
+// from a generator of its own: the bytes differ, so the two sets of figures compare only
+// roughly.
 void make_typical_file(const std::string& path, size_t bytes) {
   if (std::filesystem::exists(path) && std::filesystem::file_size(path) >= bytes) return;
   std::ofstream out(path, std::ios::binary);

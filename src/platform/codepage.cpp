@@ -112,6 +112,11 @@ std::string utf8_encode(char32_t ch) {
   return out;
 }
 
+bool utf8_character_ok(char32_t cp, size_t length) {
+  return !(length == 3 && cp < 0x800) && !(length == 4 && cp < 0x10000) && cp <= 0x10FFFF &&
+         !(cp >= 0xD800 && cp <= 0xDFFF);
+}
+
 std::string utf8_to_cp437(std::string_view text, char missing) {
   std::string out;
   out.reserve(text.size());
@@ -134,8 +139,7 @@ std::string utf8_to_cp437(std::string_view text, char missing) {
       valid = (byte(i + k) & 0xC0) == 0x80;
       cp = (cp << 6) | static_cast<char32_t>(byte(i + k) & 0x3F);
     }
-    valid = valid && !(length == 3 && cp < 0x800) && !(length == 4 && cp < 0x10000) &&
-            cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
+    valid = valid && utf8_character_ok(cp, length);
     if (!valid) {
       out += missing;
       ++i;

@@ -22,6 +22,9 @@ std::string utf8_encode(char32_t ch);
 // page 437 has not, and each byte that is not part of a valid UTF-8 sequence, gives
 // `missing`.
 std::string utf8_to_cp437(std::string_view text, char missing);
+// Whether `cp`, decoded from a sequence of `length` bytes, is a character UTF-8 may carry:
+// not in a longer form than it needs, no surrogate, at most U+10FFFF.
+bool utf8_character_ok(char32_t cp, size_t length);
 
 // Upper case in code page 437: a to z, and the seven small letters that have a capital
 // there; every other byte is unchanged.

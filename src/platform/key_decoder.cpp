@@ -528,9 +528,7 @@ class Decoder {
       cp = (cp << 6) | static_cast<char32_t>(c & 0x3F);
     }
     bool complete = got == length - 1;
-    bool overlong = (length == 3 && cp < 0x800) || (length == 4 && cp < 0x10000);
-    bool invalid = cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF);
-    if (!complete || overlong || invalid) {
+    if (!complete || !utf8_character_ok(cp, static_cast<size_t>(length))) {
       for (int i = got - 1; i >= 0; --i) src_.unget(tail[static_cast<size_t>(i)]);
       return key(static_cast<uint8_t>(lead), 0);
     }
