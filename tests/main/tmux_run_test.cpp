@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <functional>
 #include <sstream>
 #include <thread>
 
@@ -16,6 +15,8 @@
 
 namespace stelvan {
 namespace {
+
+using test::has;
 
 // The last screen of a screen log, as 25 rows without trailing blanks.
 std::string last_logged_screen(const std::string& log) {
@@ -160,22 +161,6 @@ class FifoPrinter {
   std::string printed_;
 };
 
-// Polls the pane until it satisfies ok (at most timeout_ms); the last capture stays in pane.
-bool pane_shows(test::TmuxSession& tmux, const std::function<bool(const std::string&)>& ok,
-                std::string& pane, int timeout_ms) {
-  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-  for (;;) {
-    pane = tmux.capture();
-    if (ok(pane)) return true;
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-}
-
-bool has(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
-
 // The printer holds the program (for up to its 10-second time-out) at the printer test and
 // at the title page; meanwhile the terminal shows the screen of that step, and after Enter
 // on the time-out's report the report is gone while the retry waits.
@@ -199,8 +184,8 @@ TEST(RealTerminal, APrinterThatHoldsTheProgramLeavesTheRightScreenUp) {
 
   // The printer test waits for the full FIFO: its screen is up well before the time-out.
   std::string pane;
-  EXPECT_TRUE(pane_shows(
-      tmux, [](const std::string& p) { return has(p, "TURN THE PRINTER ON"); }, pane, 5000))
+  EXPECT_TRUE(tmux.wait_until([](const std::string& p) { return has(p, "TURN THE PRINTER ON"); },
+                              pane, 5000))
       << pane;
   EXPECT_FALSE(has(pane, "Enter Number to change")) << pane;
   printer.drain();
@@ -209,14 +194,13 @@ TEST(RealTerminal, APrinterThatHoldsTheProgramLeavesTheRightScreenUp) {
   // The title page waits too, long enough to time out.
   printer.fill();
   tmux.send_keys({"Enter"});
-  EXPECT_TRUE(pane_shows(
-      tmux, [](const std::string& p) { return has(p, "Printing Title Pages"); }, pane, 5000))
+  EXPECT_TRUE(tmux.wait_until([](const std::string& p) { return has(p, "Printing Title Pages"); },
+                              pane, 5000))
       << pane;
   ASSERT_TRUE(tmux.wait_for("DEVICE TIME OUT", 15000));
   tmux.send_keys({"Enter"});
   // The retry waits for the FIFO again, with the screen from before the report.
-  EXPECT_TRUE(pane_shows(
-      tmux,
+  EXPECT_TRUE(tmux.wait_until(
       [](const std::string& p) {
         return has(p, "Printing Title Pages") && !has(p, "DEVICE TIME OUT");
       },

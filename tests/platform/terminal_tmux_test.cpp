@@ -6,20 +6,15 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include <array>
 #include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,70 +23,17 @@
 #include "platform/terminal.h"
 #include "support/process.h"
 
-extern char** environ;
-
 namespace stelvan {
 namespace {
 
-constexpr const char* kProbeTest = "TerminalProbe.DrawsAndReadsKeys";
+using test::has;
 
-using RunResult = test::ProcessResult;
-RunResult run(const std::vector<std::string>& args) {
-  return test::run_process(args);
-}
+constexpr const char* kProbeTest = "TerminalProbe.DrawsAndReadsKeys";
 
 std::string own_path() {
   char buf[PATH_MAX];
   ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
   return n > 0 ? std::string(buf, static_cast<size_t>(n)) : "";
-}
-
-// A tmux server of its own (a private socket), killed when the test ends.
-class TmuxServer {
- public:
-  TmuxServer() : socket_("stelvan-test-" + std::to_string(::getpid())) {
-    config_ = std::filesystem::temp_directory_path() / (socket_ + ".conf");
-    std::ofstream(config_) << "set -g status off\n"
-                              "set -g remain-on-exit on\n"
-                              "set -g default-terminal screen\n"
-                              "set -g escape-time 10\n";
-  }
-  ~TmuxServer() {
-    tmux({"kill-server"});
-    std::error_code ec;
-    std::filesystem::remove(config_, ec);
-  }
-  RunResult tmux(std::vector<std::string> args) const {
-    std::vector<std::string> full = {"tmux", "-L", socket_, "-f", config_.string()};
-    full.insert(full.end(), args.begin(), args.end());
-    return run(full);
-  }
-  std::string capture() const { return tmux({"capture-pane", "-p", "-t", "probe"}).out; }
-  std::string format(const std::string& f) const {
-    std::string out = tmux({"display-message", "-p", "-t", "probe", f}).out;
-    while (!out.empty() && out.back() == '\n') out.pop_back();
-    return out;
-  }
-
- private:
-  std::string socket_;
-  std::filesystem::path config_;
-};
-
-// Polls the pane until the condition holds (at most 10 seconds).
-bool wait_for(const TmuxServer& tmux, const std::function<bool(const std::string&)>& ok,
-              std::string& last) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  for (;;) {
-    last = tmux.capture();
-    if (ok(last)) return true;
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-}
-
-bool has(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
 }
 
 std::string pane_row(const std::string& pane, int row) {
@@ -105,24 +47,23 @@ std::string pane_row(const std::string& pane, int row) {
 }
 
 TEST(TerminalTmux, DrawsReadsKeysAndGivesTheTerminalBack) {
-  if (run({"tmux", "-V"}).status != 0) GTEST_SKIP() << "tmux is not installed";
-  TmuxServer tmux;
-  RunResult started =
-      tmux.tmux({"new-session", "-d", "-s", "probe", "-x", "80", "-y", "25", "-e",
-                 "STELVAN_PROBE=1", "-e", "LANG=C.UTF-8", "-e", "ASAN_OPTIONS=detect_leaks=0",
-                 own_path(), std::string("--gtest_filter=") + kProbeTest});
-  ASSERT_EQ(started.status, 0) << "tmux new-session failed";
+  if (test::run_process({"tmux", "-V"}).status != 0) GTEST_SKIP() << "tmux is not installed";
+  test::TmuxSession tmux({"env", "STELVAN_PROBE=1", "LANG=C.UTF-8", "ASAN_OPTIONS=detect_leaks=0",
+                          own_path(), std::string("--gtest_filter=") + kProbeTest},
+                         "set -g status off\n"
+                         "set -g default-terminal screen\n"
+                         "set -g escape-time 10\n");
+  ASSERT_TRUE(tmux.started()) << "tmux new-session failed";
 
   std::string pane;
-  ASSERT_TRUE(wait_for(
-      tmux, [](const std::string& p) { return has(p, "Stelvan probe"); }, pane))
+  ASSERT_TRUE(tmux.wait_until([](const std::string& p) { return has(p, "Stelvan probe"); }, pane))
       << pane;
   EXPECT_EQ(tmux.format("#{alternate_on}"), "1");
   EXPECT_EQ(pane_row(pane, 3), "┌──┐") << pane;
   EXPECT_EQ(pane_row(pane, 4), "│┼┼│") << pane;
   EXPECT_EQ(pane_row(pane, 5), "└──┘") << pane;
   // Bright yellow on red: an 8-colour terminal shows the bright colour in bold.
-  std::string coloured = tmux.tmux({"capture-pane", "-p", "-e", "-t", "probe"}).out;
+  std::string coloured = tmux.tmux({"capture-pane", "-p", "-e"}).out;
   size_t at = coloured.find("yellow on red");
   ASSERT_NE(at, std::string::npos);
   std::string before = coloured.substr(coloured.rfind('\n', at) + 1, at);
@@ -143,31 +84,29 @@ TEST(TerminalTmux, DrawsReadsKeysAndGivesTheTerminalBack) {
       {{"Enter"}, "key ch=13 scan=28 shift=0 lock=0 break=0"},
   };
   for (const KeyCase& k : keys) {
-    std::vector<std::string> args = {"send-keys", "-t", "probe"};
+    std::vector<std::string> args = {"send-keys"};
     args.insert(args.end(), k.send.begin(), k.send.end());
     ASSERT_EQ(tmux.tmux(args).status, 0);
-    EXPECT_TRUE(wait_for(
-        tmux, [&](const std::string& p) { return has(p, k.shown); }, pane))
+    EXPECT_TRUE(tmux.wait_until([&](const std::string& p) { return has(p, k.shown); }, pane))
         << k.send.back() << "\n"
         << pane;
   }
 
   // Too small a window shows the notice; the full size draws the page again.
-  ASSERT_EQ(tmux.tmux({"resize-window", "-t", "probe", "-x", "60", "-y", "20"}).status, 0);
-  EXPECT_TRUE(wait_for(
-      tmux,
+  ASSERT_EQ(tmux.tmux({"resize-window", "-x", "60", "-y", "20"}).status, 0);
+  EXPECT_TRUE(tmux.wait_until(
       [](const std::string& p) {
         return has(p, "Please make the window at least 80 columns by 25 rows") &&
                !has(p, "Stelvan probe");
       },
       pane))
       << pane;
-  ASSERT_EQ(tmux.tmux({"resize-window", "-t", "probe", "-x", "80", "-y", "25"}).status, 0);
-  EXPECT_TRUE(wait_for(
-      tmux, [](const std::string& p) { return has(p, "Stelvan probe") && has(p, "│┼┼│"); }, pane))
+  ASSERT_EQ(tmux.tmux({"resize-window", "-x", "80", "-y", "25"}).status, 0);
+  EXPECT_TRUE(tmux.wait_until(
+      [](const std::string& p) { return has(p, "Stelvan probe") && has(p, "│┼┼│"); }, pane))
       << pane;
 
-  ASSERT_EQ(tmux.tmux({"send-keys", "-t", "probe", "q"}).status, 0);
+  ASSERT_EQ(tmux.tmux({"send-keys", "q"}).status, 0);
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (tmux.format("#{pane_dead}") != "1" && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(100));

@@ -84,58 +84,78 @@ ProcessResult run_process(const std::vector<std::string>& args, const std::strin
   return result;
 }
 
-TmuxSession::TmuxSession(const std::vector<std::string>& command) {
-  socket_ = "stelvan-test-" + std::to_string(::getpid()) + "-" +
-            std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
+bool has(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+TmuxSession::TmuxSession(const std::vector<std::string>& command, const std::string& settings) {
+  if (folder_.path().empty()) return;
   // The pane stays after its command ends, however soon that is, so that what it showed
   // and its exit status can be read.
-  config_ = "/tmp/" + socket_ + ".conf";
-  std::ofstream(config_) << "set-option -g remain-on-exit on\n";
-  std::vector<std::string> args = {"tmux", "-L", socket_, "-f", config_, "new-session",
-                                   "-d",   "-x", "80",    "-y", "25"};
+  std::ofstream(folder_.at("tmux.conf")) << "set-option -g remain-on-exit on\n" << settings;
+  std::vector<std::string> args = {"new-session", "-d", "-x", "80", "-y", "25"};
   args.insert(args.end(), command.begin(), command.end());
-  started_ = run_process(args).status == 0;
+  started_ = tmux(args).status == 0;
 }
 
 TmuxSession::~TmuxSession() {
-  run_process({"tmux", "-L", socket_, "kill-server"});
-  ::unlink(config_.c_str());
+  // Also when the session did not start: a server may be up all the same.
+  if (!folder_.path().empty()) tmux({"kill-server"});
+}
+
+ProcessResult TmuxSession::tmux(const std::vector<std::string>& args) const {
+  std::vector<std::string> full = {"tmux", "-S", folder_.at("tmux.sock"), "-f",
+                                   folder_.at("tmux.conf")};
+  full.insert(full.end(), args.begin(), args.end());
+  return run_process(full);
 }
 
 void TmuxSession::send_keys(const std::vector<std::string>& keys) {
-  std::vector<std::string> args = {"tmux", "-L", socket_, "send-keys"};
+  std::vector<std::string> args = {"send-keys"};
   args.insert(args.end(), keys.begin(), keys.end());
-  run_process(args);
+  tmux(args);
 }
 
 std::string TmuxSession::capture() {
-  return run_process({"tmux", "-L", socket_, "capture-pane", "-p"}).out;
+  return tmux({"capture-pane", "-p"}).out;
 }
 
 std::string TmuxSession::capture_with_history() {
-  return run_process({"tmux", "-L", socket_, "capture-pane", "-p", "-S", "-"}).out;
+  return tmux({"capture-pane", "-p", "-S", "-"}).out;
+}
+
+std::string TmuxSession::format(const std::string& f) {
+  std::string out = tmux({"display-message", "-p", f}).out;
+  while (!out.empty() && out.back() == '\n') out.pop_back();
+  return out;
+}
+
+bool TmuxSession::wait_until(const std::function<bool(const std::string&)>& ok, std::string& pane,
+                             int timeout_ms) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  for (;;) {
+    pane = capture();
+    if (ok(pane)) return true;
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
 }
 
 bool TmuxSession::wait_for(const std::string& text, int timeout_ms) {
-  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-  while (std::chrono::steady_clock::now() < end) {
-    if (capture().find(text) != std::string::npos) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return false;
+  std::string pane;
+  return wait_until([&](const std::string& p) { return has(p, text); }, pane, timeout_ms);
 }
 
 bool TmuxSession::ended() {
-  return run_process({"tmux", "-L", socket_, "display-message", "-p", "#{pane_dead}"}).out == "1\n";
+  return format("#{pane_dead}") == "1";
 }
 
 int TmuxSession::exit_status() {
   if (!ended()) return -1;
   // The pane can end (its terminal closed) a moment before tmux has the status.
   for (int i = 0; i < 100; ++i) {
-    std::string status =
-        run_process({"tmux", "-L", socket_, "display-message", "-p", "#{pane_dead_status}"}).out;
-    if (status.size() > 1) return std::stoi(status);
+    std::string status = format("#{pane_dead_status}");
+    if (!status.empty()) return std::stoi(status);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return -1;

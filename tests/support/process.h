@@ -1,7 +1,10 @@
-// Running host programs from tests without a shell, and tmux sessions on a private socket.
+// Running host programs from tests without a shell, and tmux sessions on a private server.
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "support/host_files.h"
 
 namespace stelvan::test {
 
@@ -18,17 +21,33 @@ struct ProcessResult {
 ProcessResult run_process(const std::vector<std::string>& args, const std::string& input = "",
                           const std::string& out_path = "");
 
-// A detached tmux session of 80 x 25 on its own socket, killed when the object goes.
+// True when `text` holds `part` (a pane's text and what it should show).
+bool has(const std::string& text, const std::string& part);
+
+// A detached tmux session of 80 x 25 on a server of its own, whose socket and
+// configuration are in a temporary folder; the server is killed and the folder removed
+// when the object goes.
 class TmuxSession {
  public:
-  explicit TmuxSession(const std::vector<std::string>& command);
+  // `settings`: more lines of the server's configuration.
+  explicit TmuxSession(const std::vector<std::string>& command, const std::string& settings = "");
   ~TmuxSession();
+  TmuxSession(const TmuxSession&) = delete;
+  TmuxSession& operator=(const TmuxSession&) = delete;
   bool started() const { return started_; }
+  // Runs a tmux command on the session's server.
+  ProcessResult tmux(const std::vector<std::string>& args) const;
   void send_keys(const std::vector<std::string>& keys);
   // The pane's text, one line per row.
   std::string capture();
   // The same with the rows scrolled off the top before them.
   std::string capture_with_history();
+  // A tmux format (such as "#{pane_dead}") filled in for the pane, without its line end.
+  std::string format(const std::string& f);
+  // Captures the pane until it satisfies `ok` (at most timeout_ms); the last capture
+  // stays in `pane`.
+  bool wait_until(const std::function<bool(const std::string&)>& ok, std::string& pane,
+                  int timeout_ms = 10000);
   // Waits up to timeout_ms until the pane shows `text`.
   bool wait_for(const std::string& text, int timeout_ms = 10000);
   // True when the command in the pane has ended.
@@ -37,8 +56,7 @@ class TmuxSession {
   int exit_status();
 
  private:
-  std::string socket_;
-  std::string config_;
+  TempFolder folder_;
   bool started_ = false;
 };
 
