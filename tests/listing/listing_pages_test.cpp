@@ -14,6 +14,7 @@
 #include "shell/error_report.h"
 #include "shell/startup.h"
 #include "support/machine.h"
+#include "support/process.h"
 
 namespace stelvan {
 namespace {
@@ -241,7 +242,7 @@ TEST(PageAdvance, CountsEjectsAndReturnsLinesLeft) {
 // printable characters and tabs.
 TEST(PrepareLine, TabsAgreeWithGnuExpandOnTheCorpus) {
   std::string corpus = test::corpus_folder();
-  if (corpus.empty() || std::system("command -v expand >/dev/null") != 0)
+  if (corpus.empty() || test::run_process({"expand", "--version"}).status != 0)
     GTEST_SKIP() << "corpus or expand not available";
   std::string lines;
   for (auto& entry : std::filesystem::recursive_directory_iterator(corpus)) {
@@ -256,17 +257,9 @@ TEST(PrepareLine, TabsAgreeWithGnuExpandOnTheCorpus) {
     }
   }
   ASSERT_FALSE(lines.empty());
-  std::string in_path = testing::TempDir() + "/tabs.txt";
-  std::ofstream(in_path, std::ios::binary) << lines;
-  std::string cmd = "expand -t8 '" + in_path + "'";
-  FILE* pipe = popen(cmd.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  std::string expanded;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) expanded.append(buf, n);
-  pclose(pipe);
-  std::istringstream want(expanded), have(lines);
+  test::ProcessResult expand = test::run_process({"expand", "-t8"}, lines);
+  ASSERT_EQ(expand.status, 0) << expand.err;
+  std::istringstream want(expand.out), have(lines);
   std::string w, h;
   test::TestMachine m;
   Ctx c{m.io, RunState{}};
