@@ -24,24 +24,8 @@ namespace {
 constexpr size_t kReadBuffer = 64 * 1024;
 constexpr size_t kPiece = 256;
 
-// The reference: the whole line prepared step by step (tabs, then the page format code of
-// a batch file, then masking) and printed, wrapped and counted as one text.
-std::string reference_prepare(const std::string& line, const std::string& eject, bool batch) {
-  std::string expanded;
-  for (char ch : line) {
-    if (ch == '\t')
-      expanded.append(8 - expanded.size() % 8, ' ');
-    else
-      expanded += ch;
-  }
-  if (batch) expanded = replace_all(expanded, eject, " >>> FormFeed <<< ");
-  for (char& ch : expanded) {
-    auto b = static_cast<unsigned char>(ch);
-    if (b < 32 && b != 9 && b != 10 && (b != 12 || eject == "\f")) ch = '#';
-  }
-  return expanded;
-}
-
+// The reference: the whole line prepared step by step (reference_prepare) and printed,
+// wrapped and counted as one text.
 int reference_print_wrapped(Ctx& c, const std::string& text, int width) {
   const std::string delimiters = ":;,. +-><\"";
   int count = 1;
@@ -199,7 +183,8 @@ TEST(StreamedListing, MatchesTheWholeLineReference) {
     Listing reference(set);
     for (const std::string& line : test::source_lines(file, set.line_ends)) {
       reference.c.st.lines_read[1] += 1;
-      reference_list_line(reference.c, reference_prepare(line, set.eject, set.extension == ".BAT"));
+      reference_list_line(reference.c,
+                          test::reference_prepare(line, set.eject, set.extension == ".BAT"));
     }
 
     Listing streamed(set);

@@ -11,27 +11,6 @@
 namespace stelvan {
 namespace {
 
-std::string reference_prepare(const std::string& line, bool batch) {
-  std::string expanded;
-  for (char ch : line) {
-    if (ch == '\t')
-      expanded.append(8 - expanded.size() % 8, ' ');
-    else
-      expanded += ch;
-  }
-  std::string out;
-  for (char ch : expanded) {
-    auto b = static_cast<unsigned char>(ch);
-    if (b == 12 && batch)
-      out += " >>> FormFeed <<< ";
-    else if (b < 32 && b != 9 && b != 10)
-      out += '#';
-    else
-      out += ch;
-  }
-  return out;
-}
-
 TEST(CorpusListing, EveryLineOfEveryFileIsPrintedInOrder) {
   std::string corpus = test::corpus_folder();
   if (corpus.empty()) GTEST_SKIP() << "no corpus beside the project";
@@ -66,7 +45,7 @@ TEST(CorpusListing, EveryLineOfEveryFileIsPrintedInOrder) {
     }
     size_t at = 0;
     for (const std::string& line : expected) {
-      std::string want = reference_prepare(line, ext == ".BAT");
+      std::string want = test::reference_prepare(line, "\f", ext == ".BAT");
       bool whole = want.size() <= 96;
       std::string head = whole ? want : want.substr(0, 80);
       while (at < printed.size() &&

@@ -1,5 +1,8 @@
-// Source file lines by the reading rules, one byte at a time.
+// Source file lines by the reading rules, one byte at a time, and lines prepared for the
+// listing.
 #include "support/source_text.h"
+
+#include "text/text_ops.h"
 
 namespace stelvan::test {
 
@@ -23,6 +26,22 @@ std::vector<std::string> source_lines(const std::string& bytes, LineEnds line_en
   }
   if (!line.empty()) lines.push_back(line);
   return lines;
+}
+
+std::string reference_prepare(const std::string& line, const std::string& eject, bool batch) {
+  std::string expanded;
+  for (char ch : line) {
+    if (ch == '\t')
+      expanded.append(8 - expanded.size() % 8, ' ');
+    else
+      expanded += ch;
+  }
+  if (batch) expanded = replace_all(expanded, eject, " >>> FormFeed <<< ");
+  for (char& ch : expanded) {
+    auto b = static_cast<unsigned char>(ch);
+    if (b < 32 && b != 9 && b != 10 && (b != 12 || eject == "\f")) ch = '#';
+  }
+  return expanded;
 }
 
 }  // namespace stelvan::test

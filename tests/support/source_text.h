@@ -14,4 +14,9 @@ namespace stelvan::test {
 // counts when it is not empty.
 std::vector<std::string> source_lines(const std::string& bytes, LineEnds line_ends);
 
+// A line prepared for the listing step by step: tabs to the next multiple of 8, then in a
+// batch file the page format code `eject` written out, then every code below 32 but a
+// line feed (and a form feed when `eject` is another code) shown as '#'.
+std::string reference_prepare(const std::string& line, const std::string& eject, bool batch);
+
 }  // namespace stelvan::test
