@@ -13,6 +13,7 @@
 #include "runtime/traps.h"
 #include "shell/error_report.h"
 #include "shell/startup.h"
+#include "support/listing_start.h"
 #include "support/machine.h"
 #include "support/process.h"
 
@@ -34,15 +35,7 @@ std::string piece(const std::string& text, int width = 96) {
 
 class ListingPages : public ::testing::Test {
  protected:
-  void SetUp() override {
-    init_shared_constants(c);
-    install_trap(c, general_error_trap);
-    c.st.page_width = 96;
-    c.st.printable_lines = 60;
-    c.st.include_level = 1;
-    c.st.source_stack[1] = "C:\\PROG.BAS";
-    ASSERT_EQ(open_listing_channel(c, "lpt1:"), 0);
-  }
+  void SetUp() override { ASSERT_EQ(test::start_listing(c, 96, 60, "C:\\PROG.BAS"), 0); }
   std::string printed() {
     listing_flush(c);
     return *m.printer;

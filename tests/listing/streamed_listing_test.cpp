@@ -9,11 +9,8 @@
 #include "listing/listing_pages.h"
 #include "listing/source_lines.h"
 #include "output/listing_channel.h"
-#include "output/output_setup.h"
 #include "output/page_eject.h"
-#include "runtime/traps.h"
-#include "shell/error_report.h"
-#include "shell/startup.h"
+#include "support/listing_start.h"
 #include "support/machine.h"
 #include "support/source_text.h"
 #include "text/text_ops.h"
@@ -77,17 +74,11 @@ struct Listing {
   test::TestMachine m;
   Ctx c{m.io, RunState{}};
   explicit Listing(const Setting& set) {
-    init_shared_constants(c);
-    install_trap(c, general_error_trap);
-    c.st.page_width = set.width;
-    c.st.printable_lines = set.printable_lines;
+    EXPECT_EQ(test::start_listing(c, set.width, set.printable_lines, "C:\\SRC" + set.extension), 0);
     c.st.page_eject_code = set.eject;
     c.st.source_extension = set.extension;
     c.st.follow_includes = set.follow_includes;
     m.io.line_ends = set.line_ends;
-    c.st.include_level = 1;
-    c.st.source_stack[1] = "C:\\SRC" + set.extension;
-    EXPECT_EQ(open_listing_channel(c, "lpt1:"), 0);
   }
   std::string printed() {
     listing_flush(c);

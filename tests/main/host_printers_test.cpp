@@ -18,13 +18,11 @@
 #include "listing/listing_pages.h"
 #include "main/main_flow.h"
 #include "output/listing_channel.h"
-#include "output/output_setup.h"
 #include "output/page_eject.h"
 #include "platform/page_model.h"
 #include "platform/rendered_printer.h"
 #include "runtime/traps.h"
-#include "shell/error_report.h"
-#include "shell/startup.h"
+#include "support/listing_start.h"
 #include "support/machine.h"
 #include "support/process.h"
 #include "support/screen_answers.h"
@@ -219,13 +217,7 @@ std::string pdf_listing(const std::vector<Failure>& plan, size_t& reports) {
   });
   auto seen = test::answer_screens(m, "n", std::vector<std::string>(plan.size(), ""));
   Ctx c{m.io, RunState{}};
-  init_shared_constants(c);
-  install_trap(c, general_error_trap);
-  c.st.page_width = 80;
-  c.st.printable_lines = 60;
-  c.st.include_level = 1;
-  c.st.source_stack[1] = "C:\\PROG.BAS";
-  EXPECT_EQ(open_listing_channel(c, "lpt1:"), 0);
+  EXPECT_EQ(test::start_listing(c, 80, 60, "C:\\PROG.BAS"), 0);
   listing_write(c, "\x11\r");
   listing_flush(c);
   page_advance(c, 256);

@@ -6,11 +6,8 @@
 #include "listing/listing_pages.h"
 #include "main/main_flow.h"
 #include "output/listing_channel.h"
-#include "output/output_setup.h"
 #include "output/page_eject.h"
-#include "runtime/traps.h"
-#include "shell/error_report.h"
-#include "shell/startup.h"
+#include "support/listing_start.h"
 #include "support/machine.h"
 #include "support/screen_answers.h"
 
@@ -35,13 +32,7 @@ std::string big_source() {
 // The listing as the listing loop writes it, one line at a time with its page work, on
 // a channel opened the way the output setup opens it; then the last part is sent.
 std::string list_lines(test::TestMachine& m, Ctx& c, int count) {
-  init_shared_constants(c);
-  install_trap(c, general_error_trap);
-  c.st.page_width = 96;
-  c.st.printable_lines = 60;
-  c.st.include_level = 1;
-  c.st.source_stack[1] = "C:\\BIG.BAS";
-  EXPECT_EQ(open_listing_channel(c, "lpt1:"), 0);
+  EXPECT_EQ(test::start_listing(c, 96, 60, "C:\\BIG.BAS"), 0);
   print_banner(c, "LISTING", c.st.source_stack[1], 240, c.st.page_width, true);
   for (int i = 1; i <= count; ++i) {
     c.st.current_line = "LINE " + std::to_string(i) + std::string(static_cast<size_t>(i % 90), '*');
