@@ -45,25 +45,6 @@ std::string source(int lines) {
   return text;
 }
 
-// The settings file beside the program, with the lines per inch too.
-void write_paper(test::TestMachine& m, int length, int width, int lpi, bool page_format_control) {
-  std::string lines[] = {"C:\\$morwe.nt$",
-                         "Stelvan Full Lister",
-                         "lpt1:",
-                         str_text(length),
-                         str_text(width),
-                         str_text(lpi),
-                         str_text(lpi == 6 ? 8 : 6),
-                         page_format_control ? "\f" : "",
-                         "Printer Setup 1",
-                         "Q.T.Morwent",
-                         "09-23-1992",
-                         "10:15:30"};
-  std::string bytes;
-  for (const auto& l : lines) bytes += l + "\r\n";
-  m.write_file("$morwe.nt$", bytes);
-}
-
 // The host's free space on the title page changes from run to run.
 std::string without_free_space(const std::string& text) {
   return std::regex_replace(text, std::regex("[0-9]+ bytes free"), "N bytes free");
@@ -138,7 +119,7 @@ struct TargetRun {
   TargetRun(const std::string& form, const std::string& file, int length, int width, int lpi,
             bool page_format_control) {
     m.write_file("PROG.BAS", source(150));
-    write_paper(m, length, width, lpi, page_format_control);
+    m.write_settings("lpt1:", length, width, page_format_control, lpi);
     m.io.devices.map("lpt1", form + m.dir + "/" + file);
     test::answer_screens(m, "n", {});
     status = m.run("/n=c:\\PROG.BAS");
@@ -269,7 +250,7 @@ struct LeftRun {
   int status = -1;
   LeftRun(KeyPress interrupt, const std::string& pause_answer, int runs = 1) {
     m.write_file("PROG.BAS", source(400));
-    write_paper(m, 66, 80, 6, true);
+    m.write_settings("lpt1:", 66, 80, true);
     m.io.devices.map("lpt1", "pdf:" + m.dir + "/listing.pdf");
     std::string keys = "n\r\r\r" + pause_answer;
     for (int i = 1; i < runs; ++i) keys += "n\r\r\r";
@@ -309,7 +290,7 @@ TEST(HostPrinters, ThePdfIsCompleteOnEveryWayOut) {
     // An error stop: Q at the report of a printer that fails in the middle.
     test::TestMachine m;
     m.write_file("PROG.BAS", source(400));
-    write_paper(m, 66, 80, 6, true);
+    m.write_settings("lpt1:", 66, 80, true);
     m.io.devices.map("lpt1", "pdf:/dev/full");
     test::answer_screens(m, "n", {"q"});
     EXPECT_EQ(m.run("/n=c:\\PROG.BAS"), 1);

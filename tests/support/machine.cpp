@@ -53,14 +53,14 @@ std::string TestMachine::read_file(const std::string& name) const {
 }
 
 void TestMachine::write_settings(const std::string& device, int length, int width,
-                                 bool page_format_control) {
+                                 bool page_format_control, int lpi) {
   std::string lines[] = {"C:\\$morwe.nt$",
                          "Stelvan Full Lister",
                          device,
                          str_text(length),
                          str_text(width),
-                         " 6",
-                         " 8",
+                         str_text(lpi),
+                         str_text(lpi == 6 ? 8 : 6),
                          page_format_control ? "\f" : "",
                          "Printer Setup 1",
                          "Q.T.Morwent",

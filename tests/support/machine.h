@@ -33,8 +33,10 @@ struct TestMachine {
   // Writes a file under the drive's folder (relative name, '/' separated).
   void write_file(const std::string& name, const std::string& bytes) const;
   std::string read_file(const std::string& name) const;
-  // The settings file beside the program, as the setup screen writes it.
-  void write_settings(const std::string& device, int length, int width, bool page_format_control);
+  // The settings file beside the program, as the setup screen writes it: `lpi` lines per
+  // inch, and the other of 6 and 8 as the alternate.
+  void write_settings(const std::string& device, int length, int width, bool page_format_control,
+                      int lpi = 6);
   // Gives the keyboard a fresh script (interactive: a person at a terminal) and returns
   // it, for a look before each read or interruptions.
   ScriptedKeys& set_keys(const std::string& text, bool interactive = false);
