@@ -45,11 +45,6 @@ std::string source(int lines) {
   return text;
 }
 
-// The host's free space on the title page changes from run to run.
-std::string without_free_space(const std::string& text) {
-  return std::regex_replace(text, std::regex("[0-9]+ bytes free"), "N bytes free");
-}
-
 std::vector<std::string> split(const std::string& text, char at) {
   std::vector<std::string> parts;
   size_t start = 0;
@@ -149,12 +144,12 @@ TEST(HostPrinters, TheRawTextAndPdfFormsOfOneRunAgree) {
 
     // The text form is the page model applied to the raw stream.
     PageModel model(c.length);
-    model.feed(without_free_space(raw.m.read_file("LPT1.PRN")));
+    model.feed(test::without_free_space(raw.m.read_file("LPT1.PRN")));
     model.end();
     std::string expected;
     std::vector<PrintedPage> pages = model.take_finished();
     for (size_t i = 0; i < pages.size(); ++i) expected += (i > 0 ? "\f" : "") + page_text(pages[i]);
-    const std::string text_form = without_free_space(text.m.read_file("listing.txt"));
+    const std::string text_form = test::without_free_space(text.m.read_file("listing.txt"));
     EXPECT_TRUE(text_form == expected);
     std::vector<std::string> text_pages = split(text_form, '\f');
     ASSERT_GE(text_pages.size(), 3u);
@@ -174,7 +169,7 @@ TEST(HostPrinters, TheRawTextAndPdfFormsOfOneRunAgree) {
     std::vector<std::string> pdf_pages = pdf_pages_by_position(pdf_path, 72.0 / c.lpi, c.pitch);
     ASSERT_EQ(pdf_pages.size(), text_pages.size());
     for (size_t i = 0; i < pdf_pages.size(); ++i)
-      EXPECT_EQ(without_free_space(pdf_pages[i]), text_pages[i]) << "page " << i + 1;
+      EXPECT_EQ(test::without_free_space(pdf_pages[i]), text_pages[i]) << "page " << i + 1;
 
     std::string where = std::filesystem::canonical(pdf_path).string();
     EXPECT_EQ(report_text(pdf.m.io.devices.reports()),

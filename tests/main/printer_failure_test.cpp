@@ -79,16 +79,6 @@ TEST(PrinterFailure, TheListingLoopResendsExactlyWhatDidNotGoOut) {
   }
 }
 
-// A listing with the free space of the title page's directory entry left out: it is the
-// host's figure at the moment of the run.
-std::string without_free_space(std::string out) {
-  size_t files = out.find("1 File(s)");
-  size_t free_end = out.find(" bytes free\r\n");
-  if (files != std::string::npos && free_end != std::string::npos && files < free_end)
-    out.replace(files, free_end - files, "1 File(s) <free>");
-  return out;
-}
-
 // Whole runs from the first screen. The keys answer the screens: n at the include
 // question, Enter at every other wait, and one answer per error report.
 struct WholeRun {
@@ -102,7 +92,7 @@ struct WholeRun {
     seen = test::answer_screens(m, "n", std::move(report_answers));
     status = m.run("/n=c:\\BIG.BAS");
   }
-  std::string listing() const { return without_free_space(*m.printer); }
+  std::string listing() const { return test::without_free_space(*m.printer); }
 };
 
 TEST(PrinterFailure, AWholeRunRetriedAfterEachFailureGivesTheSameListing) {

@@ -23,6 +23,16 @@ std::string corpus_folder() {
   return "";
 }
 
+std::string without_free_space(std::string listing) {
+  const std::string files = "1 File(s)";
+  for (size_t at = listing.find(files); at != std::string::npos; at = listing.find(files, at + 1)) {
+    size_t end = listing.find(" bytes free", at);
+    if (end == std::string::npos || listing.find('\n', at) < end) continue;
+    listing.replace(at, end - at, files + " <free>");
+  }
+  return listing;
+}
+
 int end_status(const std::function<void()>& fn) {
   try {
     fn();

@@ -19,6 +19,10 @@ namespace stelvan::test {
 // the project; "" when there is none.
 std::string corpus_folder();
 
+// A listing with the free space of its title page's directory entry left out ("1 File(s)
+// <free> bytes free"): the host's figure changes from run to run.
+std::string without_free_space(std::string listing);
+
 // The exit status with which the program ends inside fn; -1 when fn returns.
 int end_status(const std::function<void()>& fn);
 
