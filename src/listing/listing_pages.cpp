@@ -40,6 +40,21 @@ bool is_delimiter(char ch) {
   return kIsDelimiter[static_cast<uint8_t>(ch)];
 }
 
+// The date and time that end a banner's text line. A listing writes a banner on every
+// page, so the text is made again only when the clock shows another second than for
+// the last banner.
+const std::string& banner_stamp(Ctx& c) {
+  RunState& s = c.st;
+  ClockReading now = c.io.clock->now();
+  int64_t shown_second = (now.hour * 60 + now.minute) * 60 + now.second + (now.hundredths >= 50);
+  int64_t key = ((int64_t{now.year} * 16 + now.month) * 32 + now.day) * 86401 + shown_second;
+  if (key != s.banner_stamp_key || s.banner_stamp.empty()) {
+    s.banner_stamp = date_text(now) + " " + time_text(now);
+    s.banner_stamp_key = key;
+  }
+  return s.banner_stamp;
+}
+
 }  // namespace
 
 bool batch_main_file(const RunState& s) {
@@ -165,18 +180,24 @@ size_t TextPrinter::print_piece(std::string_view text) {
 void print_banner(Ctx& c, std::string_view title, std::string_view name, int bar_code, int width,
                   bool top_bar) {
   RunState& s = c.st;
-  std::string bar = repeat_char(width, static_cast<char>(bar_code));
-  ClockReading now = c.io.clock->now();
-  std::string stamp = date_text(now) + " " + time_text(now);
-  long fixed = static_cast<long>(title.size()) + 25;
-  std::string middle = " [ " + last_chars(name, width - fixed) + " ] ";
+  long keep = width - (static_cast<long>(title.size()) + 25);
+  if (keep < 0) raise_error(kIllegalFunctionCall);
+  const std::string& stamp = banner_stamp(c);
+  if (static_cast<size_t>(keep) < name.size())
+    name.remove_prefix(name.size() - static_cast<size_t>(keep));
+  const auto bar = static_cast<char>(bar_code);
   if (top_bar) {
-    listing_write_line(c, bar);
+    listing_write_repeated(c, bar, static_cast<size_t>(width));
+    listing_write(c, "\r\n");
     s.page_line_count += 1;
   }
-  listing_write_line(c, std::string(title) + middle + stamp);
-  listing_write_line(c, bar);
-  listing_write_line(c, "");
+  listing_write(c, title);
+  listing_write(c, " [ ");
+  listing_write(c, name);
+  listing_write(c, " ] ");
+  listing_write_line(c, stamp);
+  listing_write_repeated(c, bar, static_cast<size_t>(width));
+  listing_write(c, "\r\n\r\n");
   s.page_line_count += 3;
 }
 

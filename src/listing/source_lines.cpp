@@ -51,21 +51,25 @@ void load_source(Ctx& c, SourceFile& file) {
   }
 }
 
-// Lines that need nothing but a copy: no control code, not longer than the page width,
-// held whole by the read buffer, and not possibly an $include line that is followed.
-// They go from the read buffer to the listing channel in runs: lines that end in CR LF
-// in one copy with their line ends, the others with a CR LF put in place of theirs;
-// then they are counted and paged as any other lines. Returns how many were listed;
-// stops before the first other line, or at the end of the file (the listing loop's end
-// tests come next).
-int list_plain_lines(Ctx& c, SourceFile& file) {
+// Lines held whole by the read buffer that fit the page width once prepared, and are
+// not possibly an $include line that is followed. They go to the listing channel in
+// runs: a line without control codes straight from the read buffer (lines that end in
+// CR LF in one copy with their line ends, the others with a CR LF put in place of
+// theirs), any other line prepared on its own; then they are counted and paged as any
+// other lines. Returns how many were listed; stops before the first other line, or at
+// the end of the file (the listing loop's end tests come next).
+int list_short_lines(Ctx& c, SourceFile& file) {
   RunState& s = c.st;
   // A page format code of a hand-edited file that begins with a printable byte may
   // stand in any line of a batch file.
-  if (batch_main_file(s) && !s.page_eject_code.empty() &&
-      static_cast<uint8_t>(s.page_eject_code[0]) >= 32)
+  const bool batch = batch_main_file(s);
+  if (batch && !s.page_eject_code.empty() && static_cast<uint8_t>(s.page_eject_code[0]) >= 32)
     return 0;
   const size_t fits = s.page_width < 0 ? 0 : static_cast<size_t>(s.page_width);
+  auto may_be_include = [&](std::string_view text) {
+    size_t first = text.find_first_not_of(' ');
+    return s.follow_includes && first != std::string_view::npos && text[first] == '$';
+  };
   int listed = 0;
   for (;;) {
     // A run ends before the line that fills the page, whose page work differs.
@@ -74,21 +78,27 @@ int list_plain_lines(Ctx& c, SourceFile& file) {
     int lines = 0;
     std::string_view unsent;  // lines with CR LF ends not yet written
     for (; lines < most; ++lines) {
-      std::string_view line = file.plain_line(length, fits);
+      bool controls = false;
+      std::string_view line = file.short_line(length, fits, controls);
       if (line.empty()) break;
-      if (s.follow_includes && line[line.find_first_not_of(' ')] == '$') break;
-      length += line.size();
-      if (unsent.empty()) unsent = line.substr(0, 0);
-      if (line.ends_with("\r\n")) {
-        unsent = {unsent.data(), unsent.size() + line.size()};
-      } else {
-        listing_write(c, {unsent.data(), unsent.size() + line.size() - 1});
-        listing_write(c, "\r\n");
-        unsent = {};
+      std::string_view text = line.substr(0, line.size() - (line.ends_with("\r\n") ? 2 : 1));
+      if (controls) {
+        text = LinePreparer(s.page_eject_code, batch).prepare(text, true, s.line_buffer);
+        if (text.size() > fits) break;
       }
+      if (may_be_include(text)) break;
+      length += line.size();
+      if (!controls && line.ends_with("\r\n")) {
+        if (unsent.empty()) unsent = line.substr(0, 0);
+        unsent = {unsent.data(), unsent.size() + line.size()};
+        continue;
+      }
+      listing_write(c, unsent);
+      unsent = {};
+      listing_write_line(c, text);
     }
     if (lines == 0) return listed;
-    if (!unsent.empty()) listing_write(c, unsent);
+    listing_write(c, unsent);
     file.pass_over(length);
     s.lines_read[s.include_level] += lines;
     // As for each line: the lines left seen before the last one is counted.
@@ -130,7 +140,7 @@ bool list_source_line(Ctx& c) {
     if (!file.at_end()) break;
     run_step(c, [] { raise_error(kInputPastEnd); });
   }
-  if (list_plain_lines(c, file) > 0 && file.at_end()) return false;
+  if (list_short_lines(c, file) > 0 && file.at_end()) return false;
   LinePreparer preparer(s.page_eject_code, batch_main_file(s));
   IncludeLineTest include_test;
   TextPrinter printer(c, s.page_width);

@@ -43,6 +43,12 @@ void listing_write(Ctx& c, std::string_view bytes) {
   if (c.st.listing.buffered() >= kSendAt) listing_flush(c);
 }
 
+void listing_write_repeated(Ctx& c, char ch, size_t n) {
+  if (!c.st.listing.is_open()) raise_error(kIllegalFunctionCall);
+  c.st.listing.put_repeated(ch, n);
+  if (c.st.listing.buffered() >= kSendAt) listing_flush(c);
+}
+
 void listing_write_line(Ctx& c, std::string_view text) {
   if (!c.st.listing.is_open()) raise_error(kIllegalFunctionCall);
   c.st.listing.put(text);

@@ -8,6 +8,8 @@
 namespace stelvan {
 
 void listing_write(Ctx& c, std::string_view bytes);
+// n bytes ch (the bars of banners).
+void listing_write_repeated(Ctx& c, char ch, size_t n);
 // The text followed by a line end (13, 10).
 void listing_write_line(Ctx& c, std::string_view text);
 // Sends everything buffered, under the active trap; false when the trap left the step.

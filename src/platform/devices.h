@@ -109,6 +109,7 @@ class OutputChannel {
   int set_width(int width);
   // Buffers bytes; never fails.
   void put(std::string_view bytes) { buffer_.append(bytes); }
+  void put_repeated(char ch, size_t n) { buffer_.append(n, ch); }
   size_t buffered() const { return buffer_.size() - sent_; }
   // Sends what is buffered. On a failure the bytes that did not go out stay buffered,
   // so that the next flush sends exactly those.

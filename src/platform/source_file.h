@@ -46,20 +46,27 @@ class SourceFile {
   // line_end is true when the line ends after them; its line end is passed over then.
   std::string_view take_piece(size_t most, bool& line_end);
   // After load() gave 0: the line that begins `from` bytes after the next one, with its
-  // line end, when the buffer holds it whole and it has no control code (byte below 32)
-  // and at most `most` characters; empty otherwise. Nothing is passed over (pass_over).
-  std::string_view plain_line(size_t from, size_t most) const {
+  // line end, when the buffer holds it whole and it has at most `most` characters before
+  // its line end; empty otherwise. `controls` tells whether control codes (bytes below
+  // 32) other than its line end are in it. Nothing is passed over (pass_over).
+  std::string_view short_line(size_t from, size_t most, bool& controls) const {
     size_t at = pos_ + from;
-    if (at >= len_) return {};
-    size_t end = next_control(at, std::min(len_, at + most + 1));
-    // The text of this buffer ends at its first code 26 (a control code too).
-    if (end - at > most || end == len_) return {};
-    if (buf_[end] == '\n' && lf_ends_) return {buf_.data() + at, end - at + 1};
+    // The text of this buffer ends at its first code 26.
+    size_t limit = std::min(eof_mark_, at + most + 1);
+    if (at >= limit) return {};
+    controls = false;
+    size_t end = next_control(at, limit);
+    while (end < limit && buf_[end] != '\r' && !(buf_[end] == '\n' && lf_ends_)) {
+      controls = true;
+      end = next_control(end + 1, limit);
+    }
+    if (end == limit) return {};
+    if (buf_[end] == '\n') return {buf_.data() + at, end - at + 1};
     // A CR that ends the buffer may have its LF in the next one.
-    if (buf_[end] != '\r' || end + 1 == len_) return {};
+    if (end + 1 == len_) return {};
     return {buf_.data() + at, end - at + (buf_[end + 1] == '\n' ? 2 : 1)};
   }
-  // Passes over n bytes that plain_line gave.
+  // Passes over n bytes that short_line gave.
   void pass_over(size_t n) { pos_ += n; }
   // Waits up to ms milliseconds for a pipe or device to have data.
   void wait_for_data(int ms) const;

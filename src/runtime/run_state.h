@@ -95,6 +95,8 @@ struct RunState {
   std::string current_line;
   std::string line_buffer;  // storage reused by the line preparation
   int lines_left_seen = 0;
+  std::string banner_stamp;      // the date and time of the last banner ...
+  int64_t banner_stamp_key = 0;  // ... and the clock's second it was made for
   // Channels: input channels 1 to 10 and the listing channel (256).
   std::array<std::unique_ptr<SourceFile>, 11> input{};
   OutputChannel listing;
