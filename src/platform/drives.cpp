@@ -8,8 +8,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <ctime>
 #include <filesystem>
-#include <set>
+#include <map>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "platform/codepage.h"
 #include "platform/error_numbers.h"
@@ -79,6 +82,8 @@ std::string short_name_chars(std::string_view s, size_t limit) {
   return out;
 }
 
+}  // namespace
+
 // One host entry and the name the program shows for it ("" for a hidden dot name).
 struct Named {
   std::string host;
@@ -86,11 +91,10 @@ struct Named {
   bool hidden = false;
 };
 
-// The entries of a folder and their shown names, in host name order. Hidden dot names
-// get no shown name (they are found by their host name only).
-// Names that fit 8.3 are shown upper-cased; the others, and all but one of a group of
-// names that differ only in case, get NAME~N.EXT aliases assigned in host name order.
-int list_folder(const std::string& folder, std::vector<Named>& out) {
+namespace {
+
+// The entries of a folder as the host gives them, without shown names.
+int read_folder(const std::string& folder, std::vector<Named>& out) {
   out.clear();
   DIR* dir = ::opendir(folder.c_str());
   if (dir == nullptr) {
@@ -114,27 +118,50 @@ int list_folder(const std::string& folder, std::vector<Named>& out) {
     out.push_back({std::string(name), "", name[0] == '.'});
   }
   ::closedir(dir);
+  return 0;
+}
+
+// The entries of a folder read by read_folder, put in host name order with their shown
+// names. Hidden dot names get no shown name (they are found by their host name only).
+// Names that fit 8.3 are shown upper-cased; the others, and all but one of a group of
+// names that differ only in case, get NAME~N.EXT aliases assigned in host name order.
+void name_entries(std::vector<Named>& out) {
   std::sort(out.begin(), out.end(), [](const Named& a, const Named& b) { return a.host < b.host; });
 
-  std::set<std::string> used;
+  // The DOS form of each name and whether it fits 8.3, worked out once.
+  std::vector<std::string> dos(out.size());
+  std::vector<char> fits(out.size());
+  for (size_t i = 0; i < out.size(); ++i) {
+    if (out[i].hidden) continue;
+    dos[i] = dos_form(out[i].host);
+    fits[i] = fits_short_name(dos[i]);
+  }
+  std::unordered_set<std::string> used;
+  used.reserve(out.size());
   // Plain names first, so that no alias takes them; an exact upper-case host name wins
   // its group, else the first in host name order.
   for (int pass = 0; pass < 2; ++pass) {
-    for (Named& n : out) {
-      std::string dos = dos_form(n.host);
-      if (n.hidden || !n.shown.empty() || !fits_short_name(dos)) continue;
-      std::string up = dos_upper(dos);
-      if (pass == 0 && up != dos) continue;
-      if (used.insert(up).second) n.shown = up;
+    for (size_t i = 0; i < out.size(); ++i) {
+      Named& n = out[i];
+      if (n.hidden || !n.shown.empty() || !fits[i]) continue;
+      std::string up = dos_upper(dos[i]);
+      if (pass == 0 && up != dos[i]) continue;
+      if (used.insert(up).second) n.shown = std::move(up);
     }
   }
-  for (Named& n : out) {
+  // The first number each base and extension may still have free: the numbers below it
+  // are taken (names are only ever added to `used`), so that many long names with the
+  // same beginning are numbered in one pass.
+  std::unordered_map<std::string, int> next_number;
+  for (size_t i = 0; i < out.size(); ++i) {
+    Named& n = out[i];
     if (n.hidden || !n.shown.empty()) continue;
-    std::string dos = dos_form(n.host);
-    size_t dot = dos.rfind('.');
-    std::string base = short_name_chars(dos.substr(0, dot), 8);
-    std::string ext = dot == std::string::npos ? "" : short_name_chars(dos.substr(dot + 1), 3);
-    for (int number = 1;; ++number) {
+    std::string_view name = dos[i];
+    size_t dot = name.rfind('.');
+    std::string base = short_name_chars(name.substr(0, dot), 8);
+    std::string ext = dot == std::string::npos ? "" : short_name_chars(name.substr(dot + 1), 3);
+    int& number = next_number.try_emplace(base + "." + ext, 1).first->second;
+    for (;; ++number) {
       std::string tail = "~" + std::to_string(number);
       std::string alias = base.substr(0, std::min<size_t>(6, 8 - tail.size())) + tail;
       if (!ext.empty()) alias += "." + ext;
@@ -144,8 +171,84 @@ int list_folder(const std::string& folder, std::vector<Named>& out) {
       }
     }
   }
-  return 0;
 }
+
+}  // namespace
+
+// Host folders as listed, each kept while the folder is unchanged, so that walking the
+// same path again (the program's own folder, the source's folder) reads no folder twice.
+// A folder counts as unchanged while its identity and its modification and change times
+// are those seen when it was listed. A folder that changed shortly before it was listed
+// is listed again each time: a change in the same tick of the file system's clock could
+// leave its times as they were.
+class FolderListings {
+ public:
+  // The entries of `folder` (valid until the next call), or the error of reading it:
+  // with their shown names (see name_entries), or only as read when `shown` is false.
+  int list(const std::string& folder, const std::vector<Named>*& names, bool shown = true) {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    struct stat st {};
+    bool known = ::stat(folder.c_str(), &st) == 0;
+    auto it = listed_.find(folder);
+    if (!(known && it != listed_.end() && it->second.settled && same_folder(it->second.seen, st))) {
+      if (it != listed_.end()) {
+        entries_ -= it->second.names.size();
+        listed_.erase(it);
+      }
+      Listed fresh;
+      int error = read_folder(folder, fresh.names);
+      if (error != 0) return error;
+      fresh.seen = st;
+      fresh.settled = known && settled(st.st_mtim, now);
+      // Many large folders (the file finder's wanderings) do not pile up.
+      if (entries_ + fresh.names.size() > kMostEntries) {
+        listed_.clear();
+        entries_ = 0;
+      }
+      entries_ += fresh.names.size();
+      it = listed_.insert_or_assign(folder, std::move(fresh)).first;
+    }
+    Listed& kept = it->second;
+    if (shown && !kept.named) {
+      name_entries(kept.names);
+      kept.named = true;
+    }
+    names = &kept.names;
+    return 0;
+  }
+
+ private:
+  // True when a folder changed at `changed` may be kept: long enough before `now` for
+  // any later change to bear a later time. A file system that keeps whole seconds only
+  // (no fraction in its times) may count in steps of 2 s; the others in steps of a clock
+  // tick, well below 100 ms.
+  static bool settled(const timespec& changed, const timespec& now) {
+    const int64_t step_ns = changed.tv_nsec == 0 ? 2'000'000'000 : 100'000'000;
+    const int64_t age_ns =
+        (int64_t{now.tv_sec} - changed.tv_sec) * 1'000'000'000 + (now.tv_nsec - changed.tv_nsec);
+    return age_ns > step_ns;
+  }
+  static constexpr size_t kMostEntries = 20000;
+
+  struct Listed {
+    struct stat seen {};
+    bool settled = false;
+    bool named = false;  // the names are sorted and have their shown names
+    std::vector<Named> names;
+  };
+
+  static bool same_folder(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
+           a.st_mtim.tv_nsec == b.st_mtim.tv_nsec && a.st_ctim.tv_sec == b.st_ctim.tv_sec &&
+           a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+  }
+
+  std::map<std::string, Listed> listed_;
+  size_t entries_ = 0;
+};
+
+namespace {
 
 // A DOS path taken apart: its drive and the components from the drive's root.
 struct DosPath {
@@ -194,6 +297,7 @@ DosPath parse_dos_path(const Drives& drives, std::string_view path) {
 
 // A walk from a drive's root through host folders.
 struct Walk {
+  FolderListings* listings = nullptr;
   std::string root;
   std::vector<std::string> host_parts;
   std::vector<std::string> dos_parts;
@@ -211,38 +315,151 @@ struct Found {
   std::string shown;
 };
 
+// True when the upper-case DOS form of a host name is `upper`. Names in ASCII compare
+// without conversion.
+bool has_upper_form(std::string_view host, std::string_view upper) {
+  if (std::any_of(host.begin(), host.end(),
+                  [](char ch) { return static_cast<uint8_t>(ch) >= 128; }))
+    return dos_upper_form(host) == upper;
+  return host.size() == upper.size() &&
+         std::equal(host.begin(), host.end(), upper.begin(), [](char a, char b) {
+           return (a >= 'a' && a <= 'z' ? static_cast<char>(a - 32) : a) == b;
+         });
+}
+
+// The names that differ from an ASCII name only in the case of its letters are looked
+// up one by one instead of reading the folder when that is quicker: in a large folder
+// (the host's size of a folder grows with its entries; a few dozen bytes each) and for
+// names with few letters. Returns false when the folder is to be read instead; else
+// sets `found` to the names that are entries of the folder (the name itself left out
+// when `other` is true), at most two of them.
+bool look_up_case_variants(const std::string& folder, const std::string& name, bool other,
+                           std::vector<std::string>& found) {
+  constexpr size_t kBytesPerEntry = 64;
+  std::vector<size_t> letters;
+  for (size_t i = 0; i < name.size(); ++i) {
+    auto b = static_cast<uint8_t>(name[i]);
+    if (b >= 128) return false;
+    if (is_letter(name[i])) letters.push_back(i);
+  }
+  struct stat st {};
+  if (letters.size() > 11 || ::stat(folder.c_str(), &st) != 0 ||
+      (size_t{1} << letters.size()) * kBytesPerEntry >= static_cast<size_t>(st.st_size))
+    return false;
+  found.clear();
+  std::string variant = name;
+  for (size_t mask = 0; mask < (size_t{1} << letters.size()); ++mask) {
+    for (size_t k = 0; k < letters.size(); ++k) {
+      char ch = name[letters[k]];
+      variant[letters[k]] =
+          static_cast<char>((mask >> k) & 1 ? (ch & ~0x20) : (ch | 0x20));  // upper : lower
+    }
+    if (other && variant == name) continue;
+    if (::lstat(join_host(folder, variant).c_str(), &st) == 0) {
+      found.push_back(variant);
+      if (found.size() == 2) return true;
+    } else if (errno != ENOENT) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// True when another entry of the folder has the same upper-case DOS form as host_name
+// (or the folder cannot be read).
+bool shares_upper_form(FolderListings& listings, const std::string& folder,
+                       const std::string& host_name) {
+  std::vector<std::string> others;
+  // A file system that ignores case finds the name itself as each of its variants: the
+  // folder is read then.
+  if (look_up_case_variants(folder, host_name, true, others) && others.empty()) return false;
+  const std::vector<Named>* names = nullptr;
+  if (listings.list(folder, names, false) != 0) return true;
+  std::string want = dos_upper_form(host_name);
+  return std::any_of(names->begin(), names->end(), [&](const Named& n) {
+    return n.host != host_name && has_upper_form(n.host, want);
+  });
+}
+
+// The name an existing entry of a host folder is shown by. A name that fits 8.3 is shown
+// upper-cased when it is in upper case already or no other entry has the same upper
+// case form (then no other name or alias can take that form), which needs no shown
+// names of the other entries; any other name is shown as the named listing gives it.
+std::string shown_name(FolderListings& listings, const std::string& folder,
+                       const std::string& host_name) {
+  std::string dos = dos_form(host_name);
+  std::string shown = dos_upper(dos);
+  if (fits_short_name(dos) && (shown == dos || !shares_upper_form(listings, folder, host_name)))
+    return shown;
+  const std::vector<Named>* names = nullptr;
+  if (listings.list(folder, names) == 0) {
+    for (const auto& n : *names)
+      if (n.host == host_name && !n.hidden) shown = n.shown;
+  }
+  return shown;
+}
+
 // The host entry a DOS name stands for in a folder: the exact host name first, then a
 // shown name (plain or alias) in any case, then a host name in any case.
-Found find_entry(const std::string& folder, const std::string& name) {
+Found find_entry(FolderListings& listings, const std::string& folder, const std::string& name) {
   Found f;
-  std::vector<Named> names;
-  int listed = list_folder(folder, names);
   struct stat st {};
   if (::lstat(join_host(folder, name).c_str(), &st) == 0) {
     f.host = name;
-    f.shown = dos_upper_form(name);
-    for (const auto& n : names)
-      if (n.host == name && !n.hidden) f.shown = n.shown;
+    f.shown = shown_name(listings, folder, name);
     return f;
   }
   if (errno == EACCES) {
     f.error = kPermissionDenied;
     return f;
   }
+  std::string want = dos_upper(name);
+  const std::vector<Named>* names = nullptr;
+  if (want.find('~') == std::string::npos) {
+    // A name without "~" is no alias: it can only be the name of an entry in another
+    // case. One such entry is the entry; with several, the shown names decide.
+    std::vector<std::string> variants;
+    std::vector<std::pair<std::string, bool>> matches;  // host name, hidden
+    if (look_up_case_variants(folder, name, false, variants)) {
+      for (auto& v : variants) {
+        bool hidden = v.front() == '.';
+        matches.emplace_back(std::move(v), hidden);
+      }
+    } else {
+      int listed = listings.list(folder, names, false);
+      if (listed != 0) {
+        f.error = listed;
+        return f;
+      }
+      for (const auto& n : *names) {
+        if (matches.size() < 2 && has_upper_form(n.host, want))
+          matches.emplace_back(n.host, n.hidden);
+      }
+    }
+    if (matches.empty()) {
+      f.error = kFileNotFound;
+      return f;
+    }
+    if (matches.size() == 1) {
+      f.host = matches[0].first;
+      f.shown = matches[0].second ? "" : shown_name(listings, folder, f.host);
+      return f;
+    }
+  }
+  int listed = listings.list(folder, names);
   if (listed != 0) {
     f.error = listed;
     return f;
   }
-  std::string want = dos_upper(name);
-  for (const auto& n : names) {
+  for (const auto& n : *names) {
     if (!n.hidden && n.shown == want) {
       f.host = n.host;
       f.shown = n.shown;
       return f;
     }
   }
-  for (const auto& n : names) {
-    if (dos_upper_form(n.host) == want) {
+  for (const auto& n : *names) {
+    if (has_upper_form(n.host, want)) {
       f.host = n.host;
       f.shown = n.shown;
       return f;
@@ -269,7 +486,7 @@ int step_into(Walk& w, const std::string& name) {
   }
   if (has_wildcard(name)) return kBadFileName;
   std::string folder = w.host_path();
-  Found f = find_entry(folder, name);
+  Found f = find_entry(*w.listings, folder, name);
   if (f.error == kFileNotFound) return kPathNotFound;
   if (f.error != 0) return f.error;
   if (!is_folder(join_host(folder, f.host))) return kPathNotFound;
@@ -279,7 +496,9 @@ int step_into(Walk& w, const std::string& name) {
 }
 
 // Walks the first `count` components as folders.
-int walk_folders(const Drives& drives, const DosPath& p, size_t count, Walk& w) {
+int walk_folders(const Drives& drives, FolderListings& listings, const DosPath& p, size_t count,
+                 Walk& w) {
+  w.listings = &listings;
   w.root = drives.host_folder(p.drive);
   for (size_t i = 0; i < count; ++i) {
     int error = step_into(w, p.parts[i]);
@@ -343,6 +562,8 @@ bool dos_mask_matches(std::string_view mask, std::string_view name) {
   return true;
 }
 
+Drives::Drives() : listings_(std::make_shared<FolderListings>()) {}
+
 void Drives::map(char letter, const std::string& host_folder) {
   if (!is_letter(letter)) return;
   char up = upper_ascii(letter);
@@ -383,7 +604,7 @@ int Drives::set_current_directory(char letter, std::string_view dos_dir) {
   DosPath p = parse_dos_path(*this, path);
   if (p.error != 0) return p.error;
   Walk w;
-  int error = walk_folders(*this, p, p.parts.size(), w);
+  int error = walk_folders(*this, *listings_, p, p.parts.size(), w);
   if (error == kBadFileName) return kPathNotFound;
   if (error != 0) return error;
   std::string dos;
@@ -415,7 +636,7 @@ Drives::Resolved Drives::resolve_existing(std::string_view dos_path) const {
   }
   Walk w;
   size_t folders = p.trailing_separator || p.parts.empty() ? p.parts.size() : p.parts.size() - 1;
-  r.error = walk_folders(*this, p, folders, w);
+  r.error = walk_folders(*this, *listings_, p, folders, w);
   if (r.error != 0) return r;
   if (folders == p.parts.size() || p.parts.back() == "." || p.parts.back() == "..") {
     if (folders < p.parts.size()) step_into(w, p.parts.back());
@@ -423,7 +644,7 @@ Drives::Resolved Drives::resolve_existing(std::string_view dos_path) const {
     return r;
   }
   std::string folder = w.host_path();
-  Found f = find_entry(folder, p.parts.back());
+  Found f = find_entry(*listings_, folder, p.parts.back());
   r.error = f.error;
   if (r.error == 0) r.host_path = join_host(folder, f.host);
   return r;
@@ -453,10 +674,10 @@ Drives::Resolved Drives::resolve_new(std::string_view dos_path) const {
     return r;
   }
   Walk w;
-  r.error = walk_folders(*this, p, p.parts.size() - 1, w);
+  r.error = walk_folders(*this, *listings_, p, p.parts.size() - 1, w);
   if (r.error != 0) return r;
   std::string folder = w.host_path();
-  Found f = find_entry(folder, name);
+  Found f = find_entry(*listings_, folder, name);
   if (f.error == 0) {
     r.host_path = join_host(folder, f.host);
     if (is_folder(r.host_path)) {
@@ -485,14 +706,15 @@ int Drives::search(std::string_view search_path, std::vector<DirEntry>& out) con
     folders = p.parts.size() - 1;
   }
   Walk w;
-  int error = walk_folders(*this, p, folders, w);
+  int error = walk_folders(*this, *listings_, p, folders, w);
   if (error == kPermissionDenied || error == kTooManyFiles) return not_ready(p.drive);
   if (error != 0) return kPathNotFound;
   std::string folder = w.host_path();
-  std::vector<Named> names;
-  error = list_folder(folder, names);
+  const std::vector<Named>* listed = nullptr;
+  error = listings_->list(folder, listed);
   if (error == kPathNotFound) return kPathNotFound;
   if (error != 0) return not_ready(p.drive);
+  const std::vector<Named>& names = *listed;
 
   struct stat st {};
   if (!w.host_parts.empty()) {
@@ -523,14 +745,8 @@ int Drives::entry(std::string_view dos_path, DirEntry& out) const {
   struct stat st {};
   if (::stat(r.host_path.c_str(), &st) != 0) return kFileNotFound;
   std::string host_name = r.host_path.substr(r.host_path.rfind('/') + 1);
-  std::string shown = dos_upper_form(host_name);
   std::string folder = r.host_path.substr(0, r.host_path.rfind('/'));
-  std::vector<Named> names;
-  if (list_folder(folder.empty() ? "/" : folder, names) == 0) {
-    for (const auto& n : names)
-      if (n.host == host_name && !n.hidden) shown = n.shown;
-  }
-  out = make_entry(shown, host_name, st);
+  out = make_entry(shown_name(*listings_, folder.empty() ? "/" : folder, host_name), host_name, st);
   return 0;
 }
 
@@ -557,14 +773,8 @@ std::string Drives::dos_path_for_host(const std::string& host_path) const {
   std::string dos = std::string(1, best) + ":";
   std::string rest = host.substr(current == "/" ? 0 : current.size());
   std::vector<std::string> parts = split_components(rest);
-  std::vector<Named> names;
   for (const auto& part : parts) {
-    std::string shown = dos_upper_form(part);
-    if (list_folder(current, names) == 0) {
-      for (const auto& n : names)
-        if (n.host == part && !n.hidden) shown = n.shown;
-    }
-    dos += "\\" + shown;
+    dos += "\\" + shown_name(*listings_, current, part);
     current = join_host(current, part);
   }
   return parts.empty() ? dos + "\\" : dos;

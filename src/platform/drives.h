@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,8 +24,11 @@ struct DirEntry {
   int64_t mtime = 0;  // seconds since the epoch
 };
 
+class FolderListings;
+
 class Drives {
  public:
+  Drives();
   // Maps a drive letter (either case) to a host folder.
   void map(char letter, const std::string& host_folder);
   bool is_mapped(char letter) const;
@@ -76,6 +80,8 @@ class Drives {
   std::map<char, std::string> current_dirs_;
   char current_ = 'C';
   mutable std::optional<DeviceFailure> failure_;
+  // The host folders listed so far (kept while unchanged).
+  std::shared_ptr<FolderListings> listings_;
 };
 
 // DOS 8.3 mask matching (upper-case names; "*" and "?" with DOS rules).
