@@ -2,6 +2,7 @@
 // directories, the masked directory search and DOS mask matching.
 #include "platform/drives.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -200,6 +201,47 @@ TEST(DrivesAliasTest, AliasesStepAroundTakenNamesAndKeepEightCharacters) {
   EXPECT_EQ(drives.resolve_existing("c:\\veryl~10.txt").host_path, tmp.at("verylongname9.txt"));
 }
 
+// A name is shown, found and written in DOS form alike whether its folder is read whole
+// (a small folder) or its case forms are looked up one by one (a large one).
+TEST(DrivesAliasTest, NamesInLargeFoldersAreShownAsInSmallOnes) {
+  for (int fillers : {0, 1500}) {
+    SCOPED_TRACE(fillers);
+    TempFolder tmp;
+    ASSERT_FALSE(tmp.path().empty());
+    for (int i = 0; i < fillers; ++i) tmp.file("filler_entry_" + std::to_string(i) + ".dat");
+    for (const char* name : {"Prog.bas", "prog.bas", "README.TXT", "readme.txt", "solo.bas"})
+      tmp.file(name);
+    Drives drives;
+    drives.map('C', tmp.path());
+    std::vector<DirEntry> found;
+    ASSERT_EQ(drives.search("C:\\*.BAS", found), 0);
+    ASSERT_EQ(drives.search("C:\\*.TXT", found), 0);
+    struct Case {
+      const char* host;
+      const char* shown;
+    };
+    for (const Case& c : {Case{"Prog.bas", "PROG.BAS"}, Case{"prog.bas", "PROG~1.BAS"},
+                          Case{"README.TXT", "README.TXT"}, Case{"readme.txt", "README~1.TXT"},
+                          Case{"solo.bas", "SOLO.BAS"}}) {
+      SCOPED_TRACE(c.host);
+      Drives fresh;  // nothing read yet: each way of asking on its own
+      fresh.map('C', tmp.path());
+      DirEntry e;
+      ASSERT_EQ(fresh.entry(std::string("C:\\") + c.host, e), 0);
+      EXPECT_EQ(e.dos_name, c.shown);
+      EXPECT_EQ(fresh.dos_path_for_host(tmp.at(c.host)), std::string("C:\\") + c.shown);
+      Drives other;
+      other.map('C', tmp.path());
+      EXPECT_EQ(other.resolve_existing(std::string("c:\\") + c.shown).host_path, tmp.at(c.host));
+    }
+    // In another case: the one entry of that form, or the one shown by the form.
+    EXPECT_EQ(drives.resolve_existing("c:\\SOLO.BAS").host_path, tmp.at("solo.bas"));
+    EXPECT_EQ(drives.resolve_existing("c:\\PROG.BAS").host_path, tmp.at("Prog.bas"));
+    EXPECT_EQ(drives.resolve_existing("c:\\pROG.bAS").host_path, tmp.at("Prog.bas"));
+    EXPECT_EQ(drives.resolve_existing("c:\\none.bas").error, 53);
+  }
+}
+
 TEST(DrivesAliasTest, UtfEightNamesKeepTheLettersOfCodePage437) {
   TempFolder tmp;
   ASSERT_FALSE(tmp.path().empty());
@@ -352,6 +394,37 @@ TEST_F(DrivesTest, UnreadableFoldersAreRefused) {
   EXPECT_EQ(drives.search("C:\\LOCKED\\", found), 71);
   EXPECT_EQ(drives.resolve_existing("C:\\LOCKED\\IN.BAS").error, 70);
   ::chmod(tmp.at("locked").c_str(), 0700);
+}
+
+// Folders are read once while they stay unchanged; a file made, renamed or removed
+// since, by the program or anyone else, is seen at once, even when the folder's time was
+// put back afterwards.
+TEST_F(DrivesTest, SeesChangesOfFoldersItHasRead) {
+  auto age_folder = [&] {
+    const timespec old_times[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, tmp.path().c_str(), old_times, 0), 0);
+  };
+  age_folder();
+  std::vector<DirEntry> found;
+  ASSERT_EQ(drives.search("C:\\*.BAS", found), 0);
+  EXPECT_EQ(names_of(found), (std::vector<std::string>{"PROG.BAS"}));
+  EXPECT_EQ(drives.resolve_existing("c:\\NEW.BAS").error, 53);
+
+  tmp.file("new.bas");
+  EXPECT_EQ(drives.resolve_existing("c:\\NEW.BAS").host_path, tmp.at("new.bas"));
+  age_folder();
+  ASSERT_EQ(drives.search("C:\\*.BAS", found), 0);
+  tmp.file("a long name.bas");
+  age_folder();  // the change time still tells
+  ASSERT_EQ(drives.search("C:\\*.BAS", found), 0);
+  EXPECT_EQ(names_of(found), (std::vector<std::string>{"ALONGN~1.BAS", "NEW.BAS", "PROG.BAS"}));
+
+  std::filesystem::rename(tmp.at("a long name.bas"), tmp.at("renamed.bas"));
+  std::filesystem::remove(tmp.at("prog.bas"));
+  EXPECT_EQ(drives.resolve_existing("c:\\alongn~1.bas").error, 53);
+  EXPECT_EQ(drives.resolve_existing("c:\\prog.bas").error, 53);
+  ASSERT_EQ(drives.search("C:\\*.BAS", found), 0);
+  EXPECT_EQ(names_of(found), (std::vector<std::string>{"NEW.BAS", "RENAMED.BAS"}));
 }
 
 TEST_F(DrivesTest, GivesTheDirectoryEntryOfAFile) {
