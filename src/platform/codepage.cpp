@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <utility>
 
 namespace stelvan {
@@ -79,9 +80,31 @@ const std::string& cp437_to_utf8(uint8_t byte) {
 
 std::string cp437_text_to_utf8(std::string_view bytes) {
   std::string out;
-  out.reserve(bytes.size() * 3);
-  for (char ch : bytes) out += cp437_to_utf8(static_cast<uint8_t>(ch));
+  append_cp437_as_utf8(bytes, out);
   return out;
+}
+
+void append_cp437_as_utf8(std::string_view bytes, std::string& out) {
+  const Tables& t = tables();
+  out.reserve(out.size() + bytes.size());
+  size_t at = 0;
+  while (at < bytes.size()) {
+    // Bytes 32 to 126 are their ASCII characters: copied a run at a time.
+    size_t ascii = at;
+    // Eight bytes at a time: a byte below 32 (borrowing), above 127 (its top bit) or
+    // 127 (carrying) sets a top bit; a borrow or carry comes only from such a byte.
+    constexpr uint64_t kOnes = 0x0101010101010101;
+    constexpr uint64_t kTops = 0x8080808080808080;
+    for (uint64_t w = 0; ascii + 8 <= bytes.size(); ascii += 8) {
+      std::memcpy(&w, bytes.data() + ascii, 8);
+      if (((w - 32 * kOnes) | w | (w + kOnes)) & kTops) break;
+    }
+    while (ascii < bytes.size() && static_cast<uint8_t>(bytes[ascii] - 32) < 95) ++ascii;
+    out.append(bytes, at, ascii - at);
+    if (ascii == bytes.size()) break;
+    out += t.utf8[static_cast<uint8_t>(bytes[ascii])];
+    at = ascii + 1;
+  }
 }
 
 std::optional<uint8_t> unicode_to_cp437(char32_t ch) {

@@ -13,6 +13,8 @@ char32_t cp437_to_unicode(uint8_t byte);
 const std::string& cp437_to_utf8(uint8_t byte);
 // A whole text of code page 437 bytes as UTF-8.
 std::string cp437_text_to_utf8(std::string_view bytes);
+// The same, appended to out.
+void append_cp437_as_utf8(std::string_view bytes, std::string& out);
 // The byte whose glyph is this character; nullopt when code page 437 has none. The blank
 // gives 32 (byte 0 shows as a blank too).
 std::optional<uint8_t> unicode_to_cp437(char32_t ch);

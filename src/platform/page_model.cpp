@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/codepage.h"
+#include "platform/control_bytes.h"
 
 namespace stelvan {
 
@@ -16,10 +17,42 @@ void PageModel::finish_page() {
   ++pages_;
 }
 
+// Prints bytes that are neither control codes nor 127 at the carriage: on the text that
+// is there, a blank leaves what is there; beyond it the bytes are taken as they are,
+// the trailing blanks left out (a line ends at its last glyph).
+void PageModel::print_run(std::string_view run) {
+  size_t last = run.find_last_not_of(' ');
+  if (last != std::string_view::npos) {
+    auto& lines = page_.lines;
+    while (lines.size() <= static_cast<size_t>(line_)) {
+      if (spare_lines_.empty()) {
+        lines.emplace_back();
+      } else {
+        lines.push_back(std::move(spare_lines_.back()));
+        spare_lines_.pop_back();
+      }
+    }
+    std::string& text = lines[line_];
+    const size_t n = last + 1;
+    const size_t old = text.size();
+    if (old < column_ + n) text.resize(column_ + n, ' ');
+    const size_t covered = old > column_ ? std::min(old - column_, n) : 0;
+    for (size_t i = 0; i < covered; ++i)
+      if (run[i] != ' ') text[column_ + i] = run[i];
+    run.copy(text.data() + column_ + covered, n - covered, covered);
+    page_printed_ = printed_ = true;
+  }
+  column_ += run.size();
+}
+
 void PageModel::feed(std::string_view bytes) {
-  for (char ch : bytes) {
-    const auto byte = static_cast<uint8_t>(ch);
-    switch (byte) {
+  size_t at = 0;
+  while (at < bytes.size()) {
+    size_t special = find_control_byte(bytes, at, '\x7f');
+    if (special > at) print_run(bytes.substr(at, special - at));
+    if (special == bytes.size()) break;
+    at = special + 1;
+    switch (bytes[special]) {
       case '\r':
         column_ = 0;
         break;
@@ -42,17 +75,7 @@ void PageModel::feed(std::string_view bytes) {
       case '\t':
         column_ = (column_ / 8 + 1) * 8;
         break;
-      default:
-        if (byte < 32 || byte == 127) break;
-        if (byte != ' ') {
-          auto& lines = page_.lines;
-          if (lines.size() <= static_cast<size_t>(line_)) lines.resize(line_ + 1);
-          std::string& text = lines[line_];
-          if (text.size() <= column_) text.resize(column_ + 1, ' ');
-          text[column_] = ch;
-          page_printed_ = printed_ = true;
-        }
-        ++column_;
+      default:  // other control codes and 127 print nothing
         break;
     }
   }
@@ -65,6 +88,18 @@ void PageModel::end() {
   column_ = 0;
 }
 
+void PageModel::reuse(std::vector<PrintedPage>& pages) {
+  // Enough for the pages of one large write (a quarter of a MiB of listing).
+  const size_t most = 64 * static_cast<size_t>(page_length_);
+  for (PrintedPage& page : pages) {
+    for (std::string& line : page.lines) {
+      if (spare_lines_.size() >= most) return;
+      line.clear();
+      spare_lines_.push_back(std::move(line));
+    }
+  }
+}
+
 std::vector<PrintedPage> PageModel::take_finished() {
   std::vector<PrintedPage> out;
   out.swap(finished_);
@@ -72,17 +107,21 @@ std::vector<PrintedPage> PageModel::take_finished() {
 }
 
 std::string page_text(const PrintedPage& page) {
+  std::string text;
+  append_page_text(page, text);
+  return text;
+}
+
+void append_page_text(const PrintedPage& page, std::string& out) {
   size_t last = page.lines.size();
   while (last > 0 && page.lines[last - 1].find_first_not_of(' ') == std::string::npos) --last;
-  std::string text;
   for (size_t i = 0; i < last; ++i) {
     const std::string& line = page.lines[i];
     size_t end = line.find_last_not_of(' ');
     if (end != std::string::npos)
-      text += cp437_text_to_utf8(std::string_view(line).substr(0, end + 1));
-    text += '\n';
+      append_cp437_as_utf8(std::string_view(line).substr(0, end + 1), out);
+    out += '\n';
   }
-  return text;
 }
 
 }  // namespace stelvan

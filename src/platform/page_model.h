@@ -27,11 +27,15 @@ class PageModel {
   void end();
   // The pages finished since the last call, in order.
   std::vector<PrintedPage> take_finished();
+  // Gives the model the storage of pages taken and done with, for the lines of the
+  // pages to come (a long document then needs no new storage for each line).
+  void reuse(std::vector<PrintedPage>& pages);
   // Pages finished in all.
   int pages() const { return pages_; }
 
  private:
   void finish_page();
+  void print_run(std::string_view run);
 
   int page_length_;
   PrintedPage page_;
@@ -41,11 +45,14 @@ class PageModel {
   int line_ = 0;
   size_t column_ = 0;
   std::vector<PrintedPage> finished_;
+  std::vector<std::string> spare_lines_;  // emptied lines given back by reuse
   int pages_ = 0;
 };
 
 // A page as UTF-8 text: each line with its trailing blanks cut and ended by LF, the
 // empty lines at the end of the page left out.
 std::string page_text(const PrintedPage& page);
+// The same, appended to out.
+void append_page_text(const PrintedPage& page, std::string& out);
 
 }  // namespace stelvan

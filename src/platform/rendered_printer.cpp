@@ -77,7 +77,7 @@ class RenderedPrinter : public Sink {
   std::optional<DeviceFailure> failure() const override { return dest_->failure(); }
 
  private:
-  void render(const std::vector<PrintedPage>& pages) {
+  void render(std::vector<PrintedPage> pages) {
     for (const PrintedPage& page : pages) {
       if (pdf_) {
         pdf_->add_page(page);
@@ -85,10 +85,11 @@ class RenderedPrinter : public Sink {
       } else {
         // The text form: pages separated by one form feed.
         if (rendered_ > 0) held_ += '\f';
-        held_ += page_text(page);
+        append_page_text(page, held_);
       }
       ++rendered_;
     }
+    model_.reuse(pages);
   }
 
   PageModel model_;
