@@ -4,6 +4,7 @@
 #include "listing/line_preparation.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "platform/control_bytes.h"
 
@@ -13,6 +14,7 @@ namespace {
 
 constexpr std::string_view kFormFeedMarker = " >>> FormFeed <<< ";
 constexpr size_t kTabWidth = 8;
+constexpr std::string_view kTabBlanks = "        ";
 
 }  // namespace
 
@@ -70,8 +72,33 @@ std::string_view LinePreparer::prepare(std::string_view raw, bool line_end, std:
     column_ += raw.size();
     return raw;
   }
-  out.clear();
   size_t from = 0;
+  if (!matching_) {
+    // No eject code to look for (the usual case): runs copied, tabs expanded, control
+    // codes shown, straight into out's storage (each byte gives at most a tab's width).
+    if (out.size() < raw.size() * kTabWidth) out.resize(raw.size() * kTabWidth);
+    char* const start = out.data();
+    char* p = start;
+    for (;;) {
+      std::memcpy(p, raw.data() + from, at - from);
+      p += at - from;
+      column_ += at - from;
+      if (at == raw.size()) return {start, static_cast<size_t>(p - start)};
+      if (raw[at] == '\t') {
+        // Eight blanks always fit (the bytes so far give at most eight characters each).
+        size_t n = kTabWidth - column_ % kTabWidth;
+        std::memcpy(p, kTabBlanks.data(), kTabWidth);
+        p += n;
+        column_ += n;
+      } else {
+        *p++ = shown(raw[at]);
+        column_ += 1;
+      }
+      from = at + 1;
+      at = find_control_byte(raw, from);
+    }
+  }
+  out.clear();
   for (;;) {
     // A run without special bytes: once nothing is held, it is copied whole.
     size_t run = from;

@@ -15,8 +15,8 @@ class LinePreparer {
   LinePreparer(std::string_view page_eject_code, bool batch_file);
 
   // The prepared form of the next bytes of the line: raw itself when nothing in it
-  // changes, otherwise the contents of out (which is overwritten). line_end says that
-  // raw ends the line, so that nothing may be held back for the next piece.
+  // changes, otherwise held in out's storage (which is overwritten; out may be longer). line_end
+  // says that raw ends the line, so that nothing may be held back for the next piece.
   std::string_view prepare(std::string_view raw, bool line_end, std::string& out);
 
  private:

@@ -67,7 +67,8 @@ bool batch_main_file(const RunState& s) {
 std::string prepare_line(Ctx& c, std::string text) {
   LinePreparer preparer(c.st.page_eject_code, batch_main_file(c.st));
   std::string& out = c.st.line_buffer;
-  if (preparer.prepare(text, true, out).data() != text.data()) text.swap(out);
+  std::string_view prepared = preparer.prepare(text, true, out);
+  if (prepared.data() != text.data()) text.assign(prepared);
   return text;
 }
 

@@ -27,6 +27,8 @@ constexpr size_t kPieceBytes = 256;
 constexpr int kWaitTickMs = 50;
 // The most plain lines copied at a time.
 constexpr int kRunLines = 64;
+// The longest line (before its line end) listed whole from the read buffer.
+constexpr size_t kWholeLineBytes = 4096;
 
 SourceFile& channel_file(Ctx& c, int channel) {
   if (channel < 1 || channel > 10) raise_error(kSubscriptOutOfRange);
@@ -51,14 +53,15 @@ void load_source(Ctx& c, SourceFile& file) {
   }
 }
 
-// Lines held whole by the read buffer that fit the page width once prepared, and are
-// not possibly an $include line that is followed. They go to the listing channel in
-// runs: a line without control codes straight from the read buffer (lines that end in
-// CR LF in one copy with their line ends, the others with a CR LF put in place of
-// theirs), any other line prepared on its own; then they are counted and paged as any
-// other lines. Returns how many were listed; stops before the first other line, or at
-// the end of the file (the listing loop's end tests come next).
-int list_short_lines(Ctx& c, SourceFile& file) {
+// Lines held whole by the read buffer (up to kWholeLineBytes), that are not possibly an
+// $include line that is followed. A line that fits the page width once prepared goes to
+// the listing channel in a run of such lines: a line without control codes straight
+// from the read buffer (lines that end in CR LF in one copy with their line ends, the
+// others with a CR LF put in place of theirs), any other line prepared on its own; then
+// the run's lines are counted and paged as any other lines. A longer line is wrapped as
+// one text, on its own. Returns how many lines were listed; stops before the first
+// other line, or at the end of the file (the listing loop's end tests come next).
+int list_whole_lines(Ctx& c, SourceFile& file) {
   RunState& s = c.st;
   // A page format code of a hand-edited file that begins with a printable byte may
   // stand in any line of a batch file.
@@ -67,8 +70,9 @@ int list_short_lines(Ctx& c, SourceFile& file) {
     return 0;
   const size_t fits = s.page_width < 0 ? 0 : static_cast<size_t>(s.page_width);
   auto may_be_include = [&](std::string_view text) {
+    if (!s.follow_includes) return false;
     size_t first = text.find_first_not_of(' ');
-    return s.follow_includes && first != std::string_view::npos && text[first] == '$';
+    return first != std::string_view::npos && text[first] == '$';
   };
   int listed = 0;
   for (;;) {
@@ -76,17 +80,24 @@ int list_short_lines(Ctx& c, SourceFile& file) {
     const int most = std::clamp(lines_before_eject(s), 1, kRunLines);
     size_t length = 0;
     int lines = 0;
-    std::string_view unsent;  // lines with CR LF ends not yet written
+    std::string_view unsent;   // lines with CR LF ends not yet written
+    std::string_view wrapped;  // a line longer than the page width
     for (; lines < most; ++lines) {
       bool controls = false;
-      std::string_view line = file.short_line(length, fits, controls);
+      std::string_view line = file.short_line(length, kWholeLineBytes, controls);
       if (line.empty()) break;
       std::string_view text = line.substr(0, line.size() - (line.ends_with("\r\n") ? 2 : 1));
-      if (controls) {
+      if (controls)
         text = LinePreparer(s.page_eject_code, batch).prepare(text, true, s.line_buffer);
-        if (text.size() > fits) break;
-      }
       if (may_be_include(text)) break;
+      if (text.size() > fits) {
+        if (lines == 0) {
+          wrapped = text;
+          length = line.size();
+          lines = 1;
+        }
+        break;
+      }
       length += line.size();
       if (!controls && line.ends_with("\r\n")) {
         if (unsent.empty()) unsent = line.substr(0, 0);
@@ -98,11 +109,15 @@ int list_short_lines(Ctx& c, SourceFile& file) {
       listing_write_line(c, text);
     }
     if (lines == 0) return listed;
-    listing_write(c, unsent);
-    file.pass_over(length);
     s.lines_read[s.include_level] += lines;
-    // As for each line: the lines left seen before the last one is counted.
-    s.lines_left_seen = page_advance(c, lines - 1);
+    if (!wrapped.empty()) {
+      TextPrinter(c, s.page_width).finish(wrapped);
+    } else {
+      listing_write(c, unsent);
+      // As for each line: the lines left seen before the last one is counted.
+      s.lines_left_seen = page_advance(c, lines - 1);
+    }
+    file.pass_over(length);
     count_listing_line(c);
     // The event checks of the run's lines come after its copy: a pause or Ctrl+Break
     // falls between runs, never inside a line.
@@ -140,7 +155,7 @@ bool list_source_line(Ctx& c) {
     if (!file.at_end()) break;
     run_step(c, [] { raise_error(kInputPastEnd); });
   }
-  if (list_short_lines(c, file) > 0 && file.at_end()) return false;
+  if (list_whole_lines(c, file) > 0 && file.at_end()) return false;
   LinePreparer preparer(s.page_eject_code, batch_main_file(s));
   IncludeLineTest include_test;
   TextPrinter printer(c, s.page_width);
