@@ -1,32 +1,46 @@
 #!/usr/bin/env bash
-# Times the whole program, listing to a file printer, side by side with
-# `expand -t8 FILE | pr -l66 -w96 > OUT` and `cat FILE > OUT`, on generated data:
+# Times the whole program, listing to a file printer, side by side with a floor program
+# (bench/floor_copy.cpp: reads the file in 256 KiB blocks, looks for CR with memchr and
+# writes the blocks out), `cat FILE > OUT` and `expand -t8 FILE | pr -l66 -w96 > OUT`,
+# and the text printer (--lpt1=text:OUT) beside the raw listing, on generated data:
 #   TYPICAL.BAS  100 MB of typical BASIC text: lines of 68 bytes on average (CR LF
 #                included), one in ten indented with tabs, one in twenty longer than the
 #                page width 96
+#   NOCR.BAS     200 MB of the same lines ended by LF only (read the unix way, as the
+#                first 64 KiB tell)
 #   LINE10M.BAS  one line of 10 MB;  LINE1G.BAS  one line of 1 GB
-# The three commands run one after the other in each round (paired runs); the script
-# prints the medians of their times and of the ratios per round, and the program's peak
-# memory. Then it measures only the program's peak memory for a 200 MB file without
-# carriage returns read the DOS way, and for an endless source (/dev/zero, stopped after
-# a few seconds).
-# Settings: page width 96, page length 66, page format control on (written beside the
-# program built here). ROUNDS (default 7) sets the rounds; SKIP_1G=1 leaves out LINE1G.BAS.
+# The commands run one after the other in each round (paired runs); the script prints
+# the medians of their times and of the ratios per round, the program's peak memory and
+# the machine's load. Then it measures only the program's peak memory for NOCR.BAS read
+# the DOS way (one line of 200 MB) and for an endless source (/dev/zero, stopped after a
+# few seconds); and the start-up: a one-line file in a folder of 5,000 files against
+# the same in an empty folder, paired, with the folders the program reads (by strace,
+# when it is there).
+# Settings: page width 96, page length 66, page format control on (written where the
+# program looks for them: drive C: is the data folder). ROUNDS (default 7) sets the
+# rounds; SKIP_1G=1 leaves out LINE1G.BAS.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=build/compare
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DSTELVAN_TESTS=OFF >/dev/null
 cmake --build "$build" -j 4 >/dev/null
-printf '%s\r\n' 'C:\$morwe.nt$' 'Stelvan Full Lister' 'lpt1:' ' 66' ' 96' ' 6' ' 8' $'\f' \
-  'Printer Setup 1' 'Q.T.Morwent' '09-23-1992' '10:15:30' >"$build/\$morwe.nt\$"
+c++ -O2 -o "$build/floor_copy" bench/floor_copy.cpp
 data=$build/data
 mkdir -p "$data"
-exec python3 - "$build/stelvan" "$data" "${ROUNDS:-7}" "${SKIP_1G:-0}" <<'PY'
-import os, random, statistics, subprocess, sys, time
+# The program's own folder is on no drive (C: is the data folder): it takes its settings
+# from the root of the current drive.
+settings() {
+  printf '%s\r\n' 'C:\$morwe.nt$' 'Stelvan Full Lister' 'lpt1:' ' 66' ' 96' ' 6' ' 8' $'\f' \
+    'Printer Setup 1' 'Q.T.Morwent' '09-23-1992' '10:15:30' >"$1/\$morwe.nt\$"
+}
+settings "$data"
+exec python3 - "$build/stelvan" "$data" "${ROUNDS:-7}" "${SKIP_1G:-0}" "$build/floor_copy" <<'PY'
+import os, random, shutil, statistics, subprocess, sys, time
 
 binary, data, rounds, skip_1g = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4] == "1"
 binary = os.path.abspath(binary)
 data = os.path.abspath(data)
+floor = os.path.abspath(sys.argv[5])
 
 def typical(path, size, line_end):
     """Typical BASIC lines: the same bytes on every run (a fixed seed)."""
@@ -104,8 +118,9 @@ def lister(name, out, extra=()):
 
 keys = b"n\r\r\r"
 out = os.path.join(data, "out.prn")
-files = [("TYPICAL.BAS", 100 << 20), ("LINE10M.BAS", 10 << 20)]
+files = [("TYPICAL.BAS", 100 << 20), ("NOCR.BAS", 200 << 20), ("LINE10M.BAS", 10 << 20)]
 typical(os.path.join(data, "TYPICAL.BAS"), 100 << 20, b"\r\n")
+typical(os.path.join(data, "NOCR.BAS"), 200 << 20, b"\n")
 one_line(os.path.join(data, "LINE10M.BAS"), 10 << 20)
 if not skip_1g:
     one_line(os.path.join(data, "LINE1G.BAS"), 1 << 30)
@@ -123,17 +138,29 @@ one = os.path.join(data, "ONE.BAS")
 with open(one, "wb") as f:
     f.write(b"PRINT 1\r\n")
 start_up = statistics.median(run(lister("ONE.BAS", fresh(out)), keys) for _ in range(rounds))
-print(f"{os.uname().machine}, {os.cpu_count()} processors; {rounds} rounds (3 for LINE1G.BAS);"
+load = os.getloadavg()
+print(f"{os.uname().machine}, {os.cpu_count()} processors, load {load[0]:.1f} {load[1]:.1f}"
+      f" {load[2]:.1f} (1, 5, 15 minutes); {rounds} rounds (3 for LINE1G.BAS);"
       f" a one-line file takes {start_up * 1000:.1f} ms")
-print(f"{'file':12} {'MiB':>6} {'lister s':>9} {'ns/byte':>8} {'peak MiB':>9} {'expand|pr s':>12}"
-      f" {'cat s':>7} {'faster than expand|pr':>22} {'times cat':>10}")
-print("  (ns/byte: the lister's time beyond that of a one-line file, per byte of the file)")
+print(f"{'file':12} {'MiB':>5} {'lister s':>9} {'ns/byte':>8} {'peak MiB':>9} {'floor s':>8}"
+      f" {'cat s':>6} {'expand|pr s':>12} {'x floor':>8} {'x cat':>6} {'expand|pr / lister':>19}"
+      f" {'text s':>7} {'text / raw':>11}")
+print("  (ns/byte: the lister's time beyond that of a one-line file, per byte of the file;"
+      " text: --lpt1=text:OUT, TYPICAL.BAS only)")
+
+def ratio(a, b):
+    return statistics.median(x / y for x, y in zip(a, b))
+
 for name, _ in files:
     path = os.path.join(data, name)
     size = os.path.getsize(path)
-    times = {"lister": [], "pipe": [], "cat": []}
+    times = {"lister": [], "floor": [], "cat": [], "pipe": [], "text": []}
+    with_text = name == "TYPICAL.BAS"
     for _ in range(3 if name == "LINE1G.BAS" else rounds):
         times["lister"].append(run(lister(name, fresh(out)), keys))
+        times["floor"].append(run([floor, path, fresh(out)]))
+        with open(fresh(out), "wb") as o:
+            times["cat"].append(run(["cat", path], stdout=o))
         with open(fresh(out), "wb") as o:
             start = time.perf_counter()
             e = subprocess.Popen(["expand", "-t8", path], stdout=subprocess.PIPE)
@@ -142,21 +169,21 @@ for name, _ in files:
             p.wait()
             e.wait()
             times["pipe"].append(time.perf_counter() - start)
-        with open(fresh(out), "wb") as o:
-            times["cat"].append(run(["cat", path], stdout=o))
+        if with_text:
+            times["text"].append(run(lister(name, "text:" + fresh(out)), keys))
     peak = peak_mib(lister(name, fresh(out)), keys)
-    med = {k: statistics.median(v) for k, v in times.items()}
-    speedup = statistics.median(p / l for p, l in zip(times["pipe"], times["lister"]))
-    vs_cat = statistics.median(l / c for l, c in zip(times["lister"], times["cat"]))
-    print(f"{name:12} {size / 2**20:6.0f} {med['lister']:9.3f}"
-          f" {(med['lister'] - start_up) / size * 1e9:8.2f}"
-          f" {peak:9.1f} {med['pipe']:12.3f} {med['cat']:7.3f} {speedup:21.1f}x"
-          f" {vs_cat:9.2f}x")
+    med = {k: statistics.median(v) if v else 0 for k, v in times.items()}
+    text = (f" {med['text']:7.3f} {ratio(times['text'], times['lister']):10.2f}x" if with_text
+            else "")
+    print(f"{name:12} {size / 2**20:5.0f} {med['lister']:9.3f}"
+          f" {(med['lister'] - start_up) / size * 1e9:8.2f} {peak:9.1f} {med['floor']:8.3f}"
+          f" {med['cat']:6.3f} {med['pipe']:12.3f} {ratio(times['lister'], times['floor']):7.2f}x"
+          f" {ratio(times['lister'], times['cat']):5.2f}x"
+          f" {ratio(times['pipe'], times['lister']):18.1f}x{text}")
 fresh(out)
 
 print("\npeak memory only:")
 nocr = os.path.join(data, "NOCR.BAS")
-typical(nocr, 200 << 20, b"\n")
 m = peak_mib(lister("NOCR.BAS", fresh(out), line_ends_option()), keys)
 print(f"  NOCR.BAS, {os.path.getsize(nocr) / 2**20:.0f} MiB without CR, read the DOS way"
       f" (one line): {m:.1f} MiB")
@@ -168,4 +195,54 @@ if os.path.exists("/dev/zero"):
     m = peak_mib(argv, keys, seconds=10)
     print(f"  /dev/zero (a line that never ends), listed for 10 s to /dev/null: {m:.1f} MiB")
 fresh(out)
+
+# Start-up: a one-line file given by its host path (so that the program finds its folder
+# by reading the folders on the way), in a folder of 5,000 files and in an empty one. The
+# folders are made once and left unchanged since; the listing goes to another folder.
+startup = os.path.join(data, "startup")
+crowded, empty, printed = (os.path.join(startup, d) for d in ("crowded", "empty", "out"))
+if not os.path.isdir(crowded):
+    shutil.rmtree(startup, ignore_errors=True)
+    for d in (crowded, empty, printed):
+        os.makedirs(d)
+    for i in range(5000):
+        open(os.path.join(crowded, f"module_{i:04d}.bas"), "wb").close()
+    for d in (crowded, empty):
+        with open(os.path.join(d, "prog.bas"), "wb") as f:
+            f.write(b"PRINT 1\r\n")
+    time.sleep(3)  # the folders are then older than the program's check for changes
+# The settings beside the program, which it reads when C: is the host's root.
+with open(os.path.join(data, "$morwe.nt$"), "rb") as f:
+    settings = f.read()
+with open(os.path.join(os.path.dirname(binary), "$morwe.nt$"), "wb") as f:
+    f.write(settings)
+
+def start(folder):
+    return [binary, "--fixed-clock=1992-09-23T10:15:00", "--lpt1=" + os.path.join(printed, "o.prn"),
+            os.path.join(folder, "prog.bas")]
+
+times = {"empty": [], "crowded": []}
+for _ in range(max(rounds, 21)):
+    times["empty"].append(run(start(empty), keys))
+    times["crowded"].append(run(start(crowded), keys))
+print(f"\nstart-up, prog.bas by its host path ({max(rounds, 21)} paired rounds):"
+      f" in an empty folder {statistics.median(times['empty']) * 1000:.1f} ms, in a folder of"
+      f" 5,000 files {statistics.median(times['crowded']) * 1000:.1f} ms:"
+      f" {ratio(times['crowded'], times['empty']):.2f}x")
+if shutil.which("strace"):
+    trace = os.path.join(data, "strace.txt")
+    subprocess.run(["strace", "-f", "-e", "trace=openat", "-o", trace, *start(crowded)],
+                   input=keys, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    reads = {}
+    with open(trace) as f:
+        for line in f:
+            if "O_DIRECTORY" in line and '"' in line:
+                folder = line.split('"')[1]
+                reads[folder] = reads.get(folder, 0) + 1
+    print(f"  folders read in one run (strace): {len(reads)}, the most times one was read:"
+          f" {max(reads.values(), default=0)}")
+    for folder, n in sorted(reads.items()):
+        print(f"    {n}x {folder}")
+load = os.getloadavg()
+print(f"load at the end: {load[0]:.1f} {load[1]:.1f} {load[2]:.1f}")
 PY

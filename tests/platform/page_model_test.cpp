@@ -52,6 +52,22 @@ TEST(PageModel, MovesTheCarriageAndThePaperAsALinePrinter) {
   for (const Case& c : cases) EXPECT_EQ(pages_of(c.bytes), c.pages) << c.name;
 }
 
+// The storage of rendered pages given back for the pages to come: the new pages show
+// their own text only, however long the lines before them were.
+TEST(PageModel, PagesOnReusedStorageHoldOnlyTheirOwnText) {
+  PageModel model(2);
+  model.feed("A LONG FIRST LINE OF THE FIRST PAGE\r\nAND ITS SECOND LINE, AS LONG\r\n");
+  std::vector<PrintedPage> done = model.take_finished();
+  ASSERT_EQ(done.size(), 1u);
+  model.reuse(done);
+  model.feed("B\r\n  C\rX");
+  model.end();
+  std::vector<PrintedPage> pages = model.take_finished();
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_EQ(page_text(pages[0]), "B\nX C\n");
+  EXPECT_EQ(pages[0].lines, (std::vector<std::string>{"B", "X C"}));
+}
+
 TEST(PageModel, APageEndsAfterItsLengthWithOrWithoutFormFeeds) {
   // Three lines a page: the fourth line is on the second page, as on fanfold paper.
   EXPECT_EQ(pages_of("1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7", 3),
