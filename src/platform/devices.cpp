@@ -22,9 +22,10 @@
 #include <cstring>
 #include <thread>
 
+#include "platform/ascii_case.h"
 #include "platform/drives.h"
 #include "platform/error_numbers.h"
-#include "platform/host_names.h"
+#include "platform/host_paths.h"
 #include "platform/printer_command.h"
 #include "platform/rendered_printer.h"
 #include "platform/screen.h"
@@ -320,7 +321,7 @@ Devices::Opened opened(std::unique_ptr<Sink> sink) {
   return o;
 }
 
-char drive_of_host(const Drives& drives, const std::string& host_path) {
+char drive_of_host(Drives& drives, const std::string& host_path) {
   std::string dos = drives.dos_path_for_host(host_path);
   return dos.empty() ? drives.current_drive() : dos[0];
 }
@@ -373,7 +374,7 @@ Devices::Opened open_command(const std::string& device, const std::string& comma
 
 // A target without its form: "|command", a host character device, or a file.
 Devices::Opened open_destination(const std::string& device, const std::string& target,
-                                 const Drives& drives, int timeout_ms,
+                                 Drives& drives, int timeout_ms,
                                  const std::shared_ptr<PrinterReport>& report) {
   if (!target.empty() && target[0] == '|')
     return open_command(device, target.substr(1), timeout_ms, report);
@@ -433,7 +434,7 @@ std::string Devices::target_problem(const std::string& target) {
 }
 
 Devices::Opened Devices::open_target(const std::string& device, const std::string& target,
-                                     const Drives& drives, const PaperSetup& paper) {
+                                     Drives& drives, const PaperSetup& paper) {
   auto report = std::make_shared<PrinterReport>();
   report->device = device;
   reports_.push_back(report);
@@ -514,7 +515,7 @@ std::string Devices::device_of(std::string_view name) {
   return "";
 }
 
-Devices::Opened Devices::open(std::string_view name, const Drives& drives, Screen& screen,
+Devices::Opened Devices::open(std::string_view name, Drives& drives, Screen& screen,
                               const PaperSetup& paper) {
   std::string device = device_of(name);
   if (device.empty()) {

@@ -84,13 +84,12 @@ class Devices {
   };
   // Opens a device or a file (created or emptied) for output; a rendered printer makes
   // its pages on the paper given.
-  Opened open(std::string_view name, const Drives& drives, Screen& screen,
-              const PaperSetup& paper = {});
+  Opened open(std::string_view name, Drives& drives, Screen& screen, const PaperSetup& paper = {});
   // One report for every host target opened, in order.
   const std::vector<std::shared_ptr<PrinterReport>>& reports() const { return reports_; }
 
  private:
-  Opened open_target(const std::string& device, const std::string& target, const Drives& drives,
+  Opened open_target(const std::string& device, const std::string& target, Drives& drives,
                      const PaperSetup& paper);
 
   std::vector<std::shared_ptr<PrinterReport>> reports_;

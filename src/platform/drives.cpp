@@ -11,9 +11,10 @@
 #include <filesystem>
 #include <set>
 
+#include "platform/ascii_case.h"
 #include "platform/codepage.h"
 #include "platform/error_numbers.h"
-#include "platform/host_names.h"
+#include "platform/host_paths.h"
 
 namespace stelvan {
 
@@ -167,7 +168,7 @@ std::vector<std::string> split_components(std::string_view s) {
   return parts;
 }
 
-DosPath parse_dos_path(const Drives& drives, std::string_view path) {
+DosPath parse_dos_path(Drives& drives, std::string_view path) {
   DosPath p;
   // A NUL byte would end the host path early and name another file.
   if (path.find('\0') != std::string_view::npos) {
@@ -279,7 +280,7 @@ int step_into(Walk& w, const std::string& name) {
 }
 
 // Walks the first `count` components as folders.
-int walk_folders(const Drives& drives, const DosPath& p, size_t count, Walk& w) {
+int walk_folders(Drives& drives, const DosPath& p, size_t count, Walk& w) {
   w.root = drives.host_folder(p.drive);
   for (size_t i = 0; i < count; ++i) {
     int error = step_into(w, p.parts[i]);
@@ -396,7 +397,7 @@ std::string Drives::current_directory_text() const {
   return std::string(1, current_) + ":" + current_directory(current_);
 }
 
-Drives::Resolved Drives::resolve_existing(std::string_view dos_path) const {
+Drives::Resolved Drives::resolve_existing(std::string_view dos_path) {
   Resolved r;
   if (dos_path.empty()) {
     r.error = kBadFileName;
@@ -429,7 +430,7 @@ Drives::Resolved Drives::resolve_existing(std::string_view dos_path) const {
   return r;
 }
 
-Drives::Resolved Drives::resolve_new(std::string_view dos_path) const {
+Drives::Resolved Drives::resolve_new(std::string_view dos_path) {
   Resolved r;
   DosPath p = parse_dos_path(*this, dos_path);
   if (p.error != 0) {
@@ -473,7 +474,7 @@ Drives::Resolved Drives::resolve_new(std::string_view dos_path) const {
   return r;
 }
 
-int Drives::search(std::string_view search_path, std::vector<DirEntry>& out) const {
+int Drives::search(std::string_view search_path, std::vector<DirEntry>& out) {
   out.clear();
   DosPath p = parse_dos_path(*this, search_path);
   if (p.error != 0) return p.error;
@@ -517,7 +518,7 @@ int Drives::search(std::string_view search_path, std::vector<DirEntry>& out) con
   return out.empty() ? kFileNotFound : 0;
 }
 
-int Drives::entry(std::string_view dos_path, DirEntry& out) const {
+int Drives::entry(std::string_view dos_path, DirEntry& out) {
   Resolved r = resolve_existing(dos_path);
   if (r.error != 0) return r.error;
   struct stat st {};
@@ -570,13 +571,13 @@ std::string Drives::dos_path_for_host(const std::string& host_path) const {
   return parts.empty() ? dos + "\\" : dos;
 }
 
-std::optional<DeviceFailure> Drives::take_failure() const {
+std::optional<DeviceFailure> Drives::take_failure() {
   auto f = failure_;
   failure_.reset();
   return f;
 }
 
-int Drives::not_ready(char letter) const {
+int Drives::not_ready(char letter) {
   failure_ = disk_failure(letter, kDiskNotReady);
   return kDiskNotReady;
 }

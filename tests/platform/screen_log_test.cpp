@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/screen.h"
-#include "platform/terminal.h"
+#include "platform/screen_log.h"
 #include "support/host_files.h"
 
 namespace stelvan {
