@@ -18,6 +18,8 @@
 #include "platform/config_folder.h"
 #include "platform/host_config.h"
 #include "platform/printer_report.h"
+#include "platform/printer_target.h"
+#include "platform/screen_log.h"
 #include "platform/terminal.h"
 #include "text/text_ops.h"
 
@@ -55,12 +57,12 @@ int print_answer(const std::string& text) {
   return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  HostOptions options;
+// The host set-up: the options, the configuration file, the drives and the start
+// folder, the printer targets and the clock. -1 when the run goes on, otherwise the
+// exit status.
+int set_up_host(const std::vector<std::string>& args, HostOptions& options, Platform& io) {
   std::string error;
-  if (!parse_host_options(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
+  if (!parse_host_options(args, options, error)) {
     std::cerr << error << "\nTry 'stelvan --help' for more information.\n";
     return 2;
   }
@@ -75,7 +77,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   for (auto& [device, target] : options.devices) {
-    std::string problem = Devices::target_problem(target);
+    std::string problem = target_problem(target);
     if (!problem.empty()) {
       std::cerr << "stelvan: --" << device << ": " << problem
                 << "\nTry 'stelvan --help' for more information.\n";
@@ -84,7 +86,6 @@ int main(int argc, char** argv) {
     targets.emplace_back(device, target);
   }
 
-  Platform io;
   std::error_code ec;
   std::string start_folder = std::filesystem::current_path(ec).string();
   io.drives.map('C', "/");
@@ -122,6 +123,12 @@ int main(int argc, char** argv) {
   io.line_ends = options.line_ends;
   io.program_path = settings_program_path(own_path());
 
+  return -1;
+}
+
+// The run with the terminal, where there is one: the program run, the terminal given
+// back, then the last screen and what became of the listing told.
+int run_with_terminal(Platform& io, const HostOptions& options) {
   std::unique_ptr<ScreenLog> log;
   if (!options.screen_log.empty()) {
     log = std::make_unique<ScreenLog>(options.screen_log);
@@ -150,4 +157,14 @@ int main(int argc, char** argv) {
   print_last_screen(io.screen);
   std::cerr << report_text(io.devices.reports());
   return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  HostOptions options;
+  Platform io;
+  int status = set_up_host(std::vector<std::string>(argv + 1, argv + argc), options, io);
+  if (status >= 0) return status;
+  return run_with_terminal(io, options);
 }

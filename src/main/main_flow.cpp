@@ -1,17 +1,13 @@
 // The main flow: start-up, choice of the source file, setup, and the listing loop.
 #include "main/main_flow.h"
 
-#include <cstdio>
-
 #include "files/file_finder.h"
 #include "files/path_parts.h"
 #include "listing/includes.h"
-#include "listing/listing_pages.h"
+#include "listing/listing_frame.h"
 #include "listing/source_lines.h"
 #include "output/listing_channel.h"
 #include "output/output_setup.h"
-#include "output/page_eject.h"
-#include "platform/clock.h"
 #include "runtime/console.h"
 #include "runtime/events.h"
 #include "runtime/line_input.h"
@@ -66,55 +62,6 @@ bool ask_follow_includes(Ctx& c) {
   }
 }
 
-namespace {
-
-std::string pad(std::string s, size_t n) {
-  s.resize(std::max(n, s.size()), ' ');
-  return s;
-}
-
-std::string right(const std::string& s, size_t n) {
-  return s.size() >= n ? s : std::string(n - s.size(), ' ') + s;
-}
-
-// The DOS directory of a path: its drive, and its directory made absolute.
-std::string dos_directory_of(Ctx& c, const std::string& path) {
-  PathParts p = split_path(path);
-  char drive = p.drive.empty() ? c.io.drives.current_drive() : upper_char(p.drive[0]);
-  std::string dir = strip_trailing(p.directory, "\\");
-  if (p.directory.empty() || p.directory[0] != '\\') {
-    std::string current = strip_trailing(c.io.drives.current_directory(drive), "\\");
-    dir = current + (dir.empty() ? "" : "\\" + dir);
-  }
-  if (dir.empty()) dir = "\\";
-  return upper_case(std::string(1, drive) + ":" + dir);
-}
-
-}  // namespace
-
-void print_directory_entry(Ctx& c, const std::string& path) {
-  DirEntry e;
-  run_step(c, [&] { check(c.io.drives.entry(path, e)); });
-  std::string dir = dos_directory_of(c, path);
-  std::string name = text_before(e.dos_name, ".");
-  std::string ext = strip_leading(e.dos_name, name);
-  ext = strip_leading(ext, ".");
-  ClockReading t = local_time(e.mtime);
-  char when[32];
-  int hour12 = t.hour % 12 == 0 ? 12 : t.hour % 12;
-  std::snprintf(when, sizeof when, "%02d-%02d-%02d  %2d:%02d%c", t.month, t.day, t.year % 100,
-                hour12, t.minute, t.hour < 12 ? 'a' : 'p');
-  uint64_t free_bytes = c.io.drives.free_bytes(dir[0]);
-  listing_write_line(c, "");
-  listing_write_line(c, std::string(" Volume in drive ") + dir[0] + " has no label");
-  listing_write_line(c, " Directory of  " + dir);
-  listing_write_line(c, "");
-  listing_write_line(
-      c, pad(name, 8) + " " + pad(ext, 3) + right(std::to_string(e.size), 10) + " " + when);
-  listing_write_line(c,
-                     "        1 File(s) " + right(std::to_string(free_bytes), 11) + " bytes free");
-}
-
 [[noreturn]] void main_flow(Ctx& c) {
   RunState& s = c.st;
   cls(c);
@@ -161,16 +108,7 @@ void print_directory_entry(Ctx& c, const std::string& path) {
   open_source(c, s.source_stack[1], 1);
   cls(c);
   print_line(c, "Printing Title Pages");
-  // Title page
-  page_advance(c, 256);
-  for (int i = 0; i < s.printable_lines / 4; ++i) listing_write_line(c, "");
-  print_banner(c, "LISTING", s.source_stack[1], 240, s.page_width, true);
-  print_directory_entry(c, s.source_stack[1]);
-  // The title page goes to the printer while its screen is shown.
-  listing_flush(c);
-  // First listing page
-  page_advance(c, 256);
-  print_banner(c, "LISTING", s.source_stack[1], 240, s.page_width, true);
+  print_title_pages(c);
   cls(c);
   locate(c, 4, 1);
   print_line(c, "listing  " + s.source_stack[1]);
@@ -184,15 +122,8 @@ void print_directory_entry(Ctx& c, const std::string& path) {
     return_from_includes(c);
     if (s.include_level == 1 && source_at_end(c, 1)) break;
   }
-  // End of the listing
   s.input[1]->close();
-  listing_write_line(c, "");
-  listing_write_line(c, "");
-  page_advance(c, 1);
-  print_banner(c, "END LISTING", s.source_stack[1], 238, s.page_width, true);
-  page_advance(c, 256);
-  listing_flush(c);
-  listing_close(c);
+  print_listing_end(c);
   run_step(c, [&] { check(c.io.drives.set_current_drive(s.start_directory[0])); });
   cls(c);
   locate(c, 10, 36);

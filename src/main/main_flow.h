@@ -16,8 +16,5 @@ int run_program(Platform& io);
 // The value after `key` on the command line ("" when the key is not there).
 std::string command_line_option(Ctx& c, std::string_view key);
 bool ask_follow_includes(Ctx& c);
-// The directory entry of the source file, in the layout of a DOS directory listing,
-// written on the listing channel.
-void print_directory_entry(Ctx& c, const std::string& path);
 
 }  // namespace stelvan

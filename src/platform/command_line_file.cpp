@@ -11,7 +11,7 @@
 
 namespace stelvan {
 
-CommandLineFile command_line_file(const Drives& drives, const std::string& path,
+CommandLineFile command_line_file(Drives& drives, const std::string& path,
                                   const std::string& start_folder) {
   namespace fs = std::filesystem;
   CommandLineFile f;

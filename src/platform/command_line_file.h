@@ -15,7 +15,7 @@ struct CommandLineFile {
 // The host file `path` (absolute, or relative to `start_folder`) must be a readable
 // regular file on one of the drives. Its DOS path is on the drive that holds it, every
 // component in its 8.3 form (C:\HOME\ME\SRC\PROG.BAS), and leads back to the same file.
-CommandLineFile command_line_file(const Drives& drives, const std::string& path,
+CommandLineFile command_line_file(Drives& drives, const std::string& path,
                                   const std::string& start_folder);
 
 }  // namespace stelvan

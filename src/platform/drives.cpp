@@ -14,9 +14,10 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "platform/ascii_case.h"
 #include "platform/codepage.h"
 #include "platform/error_numbers.h"
-#include "platform/host_names.h"
+#include "platform/host_paths.h"
 
 namespace stelvan {
 
@@ -270,7 +271,7 @@ std::vector<std::string> split_components(std::string_view s) {
   return parts;
 }
 
-DosPath parse_dos_path(const Drives& drives, std::string_view path) {
+DosPath parse_dos_path(Drives& drives, std::string_view path) {
   DosPath p;
   // A NUL byte would end the host path early and name another file.
   if (path.find('\0') != std::string_view::npos) {
@@ -496,7 +497,7 @@ int step_into(Walk& w, const std::string& name) {
 }
 
 // Walks the first `count` components as folders.
-int walk_folders(const Drives& drives, FolderListings& listings, const DosPath& p, size_t count,
+int walk_folders(Drives& drives, FolderListings& listings, const DosPath& p, size_t count,
                  Walk& w) {
   w.listings = &listings;
   w.root = drives.host_folder(p.drive);
@@ -617,7 +618,7 @@ std::string Drives::current_directory_text() const {
   return std::string(1, current_) + ":" + current_directory(current_);
 }
 
-Drives::Resolved Drives::resolve_existing(std::string_view dos_path) const {
+Drives::Resolved Drives::resolve_existing(std::string_view dos_path) {
   Resolved r;
   if (dos_path.empty()) {
     r.error = kBadFileName;
@@ -650,7 +651,7 @@ Drives::Resolved Drives::resolve_existing(std::string_view dos_path) const {
   return r;
 }
 
-Drives::Resolved Drives::resolve_new(std::string_view dos_path) const {
+Drives::Resolved Drives::resolve_new(std::string_view dos_path) {
   Resolved r;
   DosPath p = parse_dos_path(*this, dos_path);
   if (p.error != 0) {
@@ -694,7 +695,7 @@ Drives::Resolved Drives::resolve_new(std::string_view dos_path) const {
   return r;
 }
 
-int Drives::search(std::string_view search_path, std::vector<DirEntry>& out) const {
+int Drives::search(std::string_view search_path, std::vector<DirEntry>& out) {
   out.clear();
   DosPath p = parse_dos_path(*this, search_path);
   if (p.error != 0) return p.error;
@@ -739,7 +740,7 @@ int Drives::search(std::string_view search_path, std::vector<DirEntry>& out) con
   return out.empty() ? kFileNotFound : 0;
 }
 
-int Drives::entry(std::string_view dos_path, DirEntry& out) const {
+int Drives::entry(std::string_view dos_path, DirEntry& out) {
   Resolved r = resolve_existing(dos_path);
   if (r.error != 0) return r.error;
   struct stat st {};
@@ -780,13 +781,13 @@ std::string Drives::dos_path_for_host(const std::string& host_path) const {
   return parts.empty() ? dos + "\\" : dos;
 }
 
-std::optional<DeviceFailure> Drives::take_failure() const {
+std::optional<DeviceFailure> Drives::take_failure() {
   auto f = failure_;
   failure_.reset();
   return f;
 }
 
-int Drives::not_ready(char letter) const {
+int Drives::not_ready(char letter) {
   failure_ = disk_failure(letter, kDiskNotReady);
   return kDiskNotReady;
 }

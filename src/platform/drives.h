@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/devices.h"
+#include "platform/device_failure.h"
 
 namespace stelvan {
 
@@ -52,18 +52,18 @@ class Drives {
   };
   // An existing file or folder. Errors: 64 bad name (empty, wildcards), 71 drive not
   // mapped, 76 a folder on the way missing, 53 the last name missing.
-  Resolved resolve_existing(std::string_view dos_path) const;
+  Resolved resolve_existing(std::string_view dos_path);
   // A file to be created or emptied: its folder must exist; an existing entry matched
   // case-insensitively (or by its alias) is reused.
-  Resolved resolve_new(std::string_view dos_path) const;
+  Resolved resolve_new(std::string_view dos_path);
 
   // Directory search for a search path with an optional mask ("C:\SUB\*.BAS"; a path
   // ending in ":" or "\" means *.*). Ordinary files and folders only, hidden ones left
   // out; "." and ".." first in a subfolder, then the rest by name. Errors: 71 drive
   // not mapped or unreadable, 76 folder missing, 53 nothing matches.
-  int search(std::string_view search_path, std::vector<DirEntry>& out) const;
+  int search(std::string_view search_path, std::vector<DirEntry>& out);
   // The directory entry of one existing file (for the title page's directory line).
-  int entry(std::string_view dos_path, DirEntry& out) const;
+  int entry(std::string_view dos_path, DirEntry& out);
 
   // The DOS form of a host path under the mapped drives (the deepest mapping wins),
   // e.g. /usr/local/bin/stelvan -> C:\USR\LOCAL\BIN\STELVAN; "" when none maps it.
@@ -71,15 +71,15 @@ class Drives {
 
   // The operating system's record of a drive that was not ready (its letter and code),
   // kept until the error mechanism takes it for the error report.
-  std::optional<DeviceFailure> take_failure() const;
+  std::optional<DeviceFailure> take_failure();
   // Records that a drive was not ready; returns 71 for the caller to report.
-  int not_ready(char letter) const;
+  int not_ready(char letter);
 
  private:
   std::map<char, std::string> folders_;
   std::map<char, std::string> current_dirs_;
   char current_ = 'C';
-  mutable std::optional<DeviceFailure> failure_;
+  std::optional<DeviceFailure> failure_;
   // The host folders listed so far (kept while unchanged).
   std::shared_ptr<FolderListings> listings_;
 };

@@ -18,7 +18,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
-#include <fstream>
 #include <string_view>
 #include <vector>
 
@@ -515,18 +514,6 @@ std::unique_ptr<KeySource> script_key_source(int fd) {
   decoder.escape_timeout_ms = kScriptEscapeTimeoutMs;
   return std::make_unique<DecodingKeySource>(std::make_shared<FdByteSource>(fd), std::move(decoder),
                                              false);
-}
-
-bool ScreenLog::append(const Screen& screen) {
-  std::ofstream out(path_, std::ios::app | std::ios::binary);
-  if (!out) return false;
-  int page = screen.visible_page();
-  out << "@@ screen row=" << screen.cursor_row_of(page) << " col=" << screen.cursor_col_of(page)
-      << " visible=" << page << " active=" << screen.active_page() << "\n";
-  for (int r = 1; r <= Screen::kRows; ++r)
-    out << cp437_text_to_utf8(screen.row_text(page, r)) << "\n";
-  out.flush();
-  return static_cast<bool>(out);
 }
 
 }  // namespace stelvan

@@ -45,17 +45,4 @@ void restore_terminal();
 // data delivers end_of_input.
 std::unique_ptr<KeySource> script_key_source(int fd);
 
-// Appends the visible page to a log as 25 rows of UTF-8 text after a marker line
-// "@@ screen row=R col=C visible=V active=A".
-class ScreenLog {
- public:
-  explicit ScreenLog(std::string path) : path_(std::move(path)) {}
-  // false when the log cannot be written.
-  bool append(const Screen& screen);
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
 }  // namespace stelvan

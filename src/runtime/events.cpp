@@ -1,6 +1,7 @@
 // Event checks, timed waits and key waits.
 #include "runtime/events.h"
 
+#include "platform/screen_log.h"
 #include "platform/terminal.h"
 #include "runtime/pause_keys.h"
 

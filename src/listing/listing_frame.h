@@ -1,0 +1,20 @@
+// The frame of a listing on the printer: its title page with the file's directory entry
+// and the first page's banner before the source lines, the closing banner after them.
+#pragma once
+#include <string>
+
+#include "runtime/run_state.h"
+
+namespace stelvan {
+
+// The title page of the main file (its banner and directory entry), sent to the printer
+// at once, then the banner that opens the first listing page.
+void print_title_pages(Ctx& c);
+// The directory entry of the source file, in the layout of a DOS directory listing,
+// written on the listing channel.
+void print_directory_entry(Ctx& c, const std::string& path);
+// After the last source line: the "END LISTING" banner on a page of its own, the last
+// eject, and the listing channel sent and closed.
+void print_listing_end(Ctx& c);
+
+}  // namespace stelvan

@@ -1,0 +1,13 @@
+// ASCII upper case, as drive letters and device names compare (DOS file names compare
+// in code page 437 upper case, see codepage.h).
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace stelvan {
+
+// 'a' to 'z' in upper case; every other byte as it is.
+char upper_ascii(char ch);
+std::string upper_ascii(std::string_view s);
+
+}  // namespace stelvan
