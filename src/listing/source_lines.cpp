@@ -99,14 +99,20 @@ int list_whole_lines(Ctx& c, SourceFile& file) {
         break;
       }
       length += line.size();
-      if (!controls && line.ends_with("\r\n")) {
-        if (unsent.empty()) unsent = line.substr(0, 0);
-        unsent = {unsent.data(), unsent.size() + line.size()};
+      if (controls) {
+        listing_write(c, unsent);
+        unsent = {};
+        listing_write_line(c, text);
         continue;
       }
-      listing_write(c, unsent);
-      unsent = {};
-      listing_write_line(c, text);
+      if (unsent.empty()) unsent = line.substr(0, 0);
+      if (line.ends_with("\r\n")) {
+        unsent = {unsent.data(), unsent.size() + line.size()};
+      } else {
+        // The lines before it and its text in one copy, then its new line end.
+        listing_write_line(c, {unsent.data(), unsent.size() + text.size()});
+        unsent = {};
+      }
     }
     if (lines == 0) return listed;
     s.lines_read[s.include_level] += lines;
