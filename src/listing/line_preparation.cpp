@@ -66,8 +66,10 @@ void LinePreparer::take_blanks(size_t n, std::string& out) {
   for (; n > 0; --n) take(' ', out);
 }
 
-std::string_view LinePreparer::prepare(std::string_view raw, bool line_end, std::string& out) {
-  size_t at = find_control_byte(raw, 0, extra_special_);
+std::string_view LinePreparer::prepare(std::string_view raw, bool line_end, std::string& out,
+                                       bool controls) {
+  size_t at =
+      !controls && extra_special_ == '\0' ? raw.size() : find_control_byte(raw, 0, extra_special_);
   if (at == raw.size() && held_.empty()) {
     column_ += raw.size();
     return raw;

@@ -17,7 +17,9 @@ class LinePreparer {
   // The prepared form of the next bytes of the line: raw itself when nothing in it
   // changes, otherwise held in out's storage (which is overwritten; out may be longer). line_end
   // says that raw ends the line, so that nothing may be held back for the next piece.
-  std::string_view prepare(std::string_view raw, bool line_end, std::string& out);
+  // controls false tells that raw holds no control code (its search is left out).
+  std::string_view prepare(std::string_view raw, bool line_end, std::string& out,
+                           bool controls = true);
 
  private:
   char shown(char ch) const;             // a byte as printed: itself or "#"

@@ -196,7 +196,7 @@ bool list_source_line(Ctx& c) {
 
   bool line_end = false;
   std::string_view raw = file.take_piece(kPieceBytes, line_end);
-  std::string_view text = preparer.prepare(raw, line_end, s.line_buffer);
+  std::string_view text = preparer.prepare(raw, line_end, s.line_buffer, file.piece_had_controls());
   s.lines_read[s.include_level] += 1;
   check_events_often(c);
   for (;;) {
@@ -211,7 +211,7 @@ bool list_source_line(Ctx& c) {
     }
     check_events_often(c);
     raw = file.take_piece(kPieceBytes, line_end);
-    text = preparer.prepare(raw, line_end, s.line_buffer);
+    text = preparer.prepare(raw, line_end, s.line_buffer, file.piece_had_controls());
   }
   if (stage != Stage::holding) {
     count_listing_line(c);

@@ -7,12 +7,6 @@
 namespace stelvan {
 
 namespace {
-// The bytes gathered before they are sent: large sends cost a host file much less than
-// small ones.
-constexpr size_t kSendAt = 256 * 1024;
-}  // namespace
-
-namespace {
 // One send to the printer as a step under the active trap. A printer may take its time
 // over the bytes: the screen is brought up to date first, also before each retry (the
 // error report that asked for it is gone by then). A failure names the device in error.
@@ -37,23 +31,14 @@ bool listing_close(Ctx& c) {
   return listing_step(c, [&] { return c.st.listing.close(); });
 }
 
-void listing_write(Ctx& c, std::string_view bytes) {
-  if (!c.st.listing.is_open()) raise_error(kIllegalFunctionCall);
-  c.st.listing.put(bytes);
-  if (c.st.listing.buffered() >= kSendAt) listing_flush(c);
+void listing_not_open() {
+  raise_error(kIllegalFunctionCall);
 }
 
 void listing_write_repeated(Ctx& c, char ch, size_t n) {
   if (!c.st.listing.is_open()) raise_error(kIllegalFunctionCall);
   c.st.listing.put_repeated(ch, n);
-  if (c.st.listing.buffered() >= kSendAt) listing_flush(c);
-}
-
-void listing_write_line(Ctx& c, std::string_view text) {
-  if (!c.st.listing.is_open()) raise_error(kIllegalFunctionCall);
-  c.st.listing.put(text);
-  c.st.listing.put("\r\n");
-  if (c.st.listing.buffered() >= kSendAt) listing_flush(c);
+  if (c.st.listing.buffered() >= kListingSendAt) listing_flush(c);
 }
 
 void close_listing_channel(Ctx& c) {

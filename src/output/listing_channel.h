@@ -7,13 +7,31 @@
 
 namespace stelvan {
 
-void listing_write(Ctx& c, std::string_view bytes);
+// The bytes gathered before they are sent: large sends cost a host file much less than
+// small ones.
+inline constexpr size_t kListingSendAt = 256 * 1024;
+// Error 5: the listing channel is not open.
+[[noreturn]] void listing_not_open();
+// Sends everything buffered, under the active trap; false when the trap left the step.
+bool listing_flush(Ctx& c);
+
+// Called for every piece of every line: kept inline.
+inline void listing_write(Ctx& c, std::string_view bytes) {
+  OutputChannel& channel = c.st.listing;
+  if (!channel.is_open()) listing_not_open();
+  channel.put(bytes);
+  if (channel.buffered() >= kListingSendAt) listing_flush(c);
+}
 // n bytes ch (the bars of banners).
 void listing_write_repeated(Ctx& c, char ch, size_t n);
 // The text followed by a line end (13, 10).
-void listing_write_line(Ctx& c, std::string_view text);
-// Sends everything buffered, under the active trap; false when the trap left the step.
-bool listing_flush(Ctx& c);
+inline void listing_write_line(Ctx& c, std::string_view text) {
+  OutputChannel& channel = c.st.listing;
+  if (!channel.is_open()) listing_not_open();
+  channel.put(text);
+  channel.put("\r\n");
+  if (channel.buffered() >= kListingSendAt) listing_flush(c);
+}
 // Sends the rest and closes the channel (the end of the listing), under the active trap.
 bool listing_close(Ctx& c);
 // Closes the listing channel when it is open. What it still holds is sent first; a

@@ -60,7 +60,14 @@ ClockReading local_time(int64_t epoch_seconds) {
 ClockReading HostClock::now() {
   using namespace std::chrono;
   auto t = system_clock::now();
-  ClockReading r = local_time(system_clock::to_time_t(t));
+  // The local time is worked out once a second: a listing reads the clock for the
+  // banner of every page.
+  const int64_t second = system_clock::to_time_t(t);
+  if (second != last_second_) {
+    last_ = local_time(second);
+    last_second_ = second;
+  }
+  ClockReading r = last_;
   r.hundredths =
       static_cast<int>(duration_cast<milliseconds>(t.time_since_epoch()).count() % 1000 / 10);
   return r;

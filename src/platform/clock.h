@@ -27,6 +27,10 @@ class HostClock : public Clock {
   ClockReading now() override;
   void sleep_ms(int ms) override;
   int64_t monotonic_ms() override;
+
+ private:
+  int64_t last_second_ = -1;  // the second since the epoch of last_ (-1: none yet)
+  ClockReading last_;
 };
 
 // Starts at a given instant; only sleep_ms moves it on.

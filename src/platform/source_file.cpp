@@ -127,8 +127,11 @@ std::string_view SourceFile::take_piece(size_t most, bool& line_end) {
   // code that is a CR, or an LF read the unix way.
   const size_t limit = std::min(start + most, eof_mark_);
   size_t end = next_control(start, limit);
-  while (end < limit && buf_[end] != kCarriageReturn && !(lf_ends_ && buf_[end] == kLineFeed))
+  piece_controls_ = false;
+  while (end < limit && buf_[end] != kCarriageReturn && !(lf_ends_ && buf_[end] == kLineFeed)) {
+    piece_controls_ = true;
     end = next_control(end + 1, limit);
+  }
   line_end = end < limit;
   if (!line_end) {
     pos_ = limit;

@@ -45,6 +45,9 @@ class SourceFile {
   // most `most` of them, straight from the read buffer (valid until the next load).
   // line_end is true when the line ends after them; its line end is passed over then.
   std::string_view take_piece(size_t most, bool& line_end);
+  // After take_piece: whether control codes other than the line end were among the
+  // bytes it gave.
+  bool piece_had_controls() const { return piece_controls_; }
   // After load() gave 0: the line that begins `from` bytes after the next one, with its
   // line end, when the buffer holds it whole and it has at most `most` characters before
   // its line end; empty otherwise. `controls` tells whether control codes (bytes below
@@ -97,7 +100,8 @@ class SourceFile {
   size_t len_ = 0;
   size_t eof_mark_ = 0;  // where the first code 26 of the buffer is (len_ when none)
   bool eof_ = false;
-  bool skip_lf_ = false;  // a line ended with a CR at the end of the buffer
+  bool skip_lf_ = false;        // a line ended with a CR at the end of the buffer
+  bool piece_controls_ = true;  // see piece_had_controls
 };
 
 }  // namespace stelvan
