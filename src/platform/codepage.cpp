@@ -6,6 +6,10 @@
 #include <cstring>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace stelvan {
 
 namespace {
@@ -47,6 +51,9 @@ constexpr std::array<char32_t, 256> kGlyphs = {
 
 struct Tables {
   std::array<std::string, 256> utf8;
+  // The same as bytes padded to four, and their number, for copies without a call.
+  std::array<std::array<char, 4>, 256> utf8_bytes;
+  std::array<uint8_t, 256> utf8_length;
   // (glyph, byte) sorted by glyph, for the reverse look-up.
   std::array<std::pair<char32_t, uint8_t>, 256> by_glyph;
 };
@@ -56,6 +63,9 @@ const Tables& tables() {
     Tables out;
     for (int b = 0; b < 256; ++b) {
       out.utf8[b] = utf8_encode(kGlyphs[b]);
+      out.utf8_bytes[b] = {};
+      out.utf8[b].copy(out.utf8_bytes[b].data(), 4);
+      out.utf8_length[b] = static_cast<uint8_t>(out.utf8[b].size());
       out.by_glyph[b] = {kGlyphs[b], static_cast<uint8_t>(b)};
     }
     // The blank belongs to byte 32, not byte 0: sort byte 32 first among equal glyphs.
@@ -86,24 +96,53 @@ std::string cp437_text_to_utf8(std::string_view bytes) {
 
 void append_cp437_as_utf8(std::string_view bytes, std::string& out) {
   const Tables& t = tables();
-  out.reserve(out.size() + bytes.size());
-  size_t at = 0;
-  while (at < bytes.size()) {
-    // Bytes 32 to 126 are their ASCII characters: copied a run at a time.
-    size_t ascii = at;
-    // Eight bytes at a time: a byte below 32 (borrowing), above 127 (its top bit) or
-    // 127 (carrying) sets a top bit; a borrow or carry comes only from such a byte.
-    constexpr uint64_t kOnes = 0x0101010101010101;
-    constexpr uint64_t kTops = 0x8080808080808080;
-    for (uint64_t w = 0; ascii + 8 <= bytes.size(); ascii += 8) {
-      std::memcpy(&w, bytes.data() + ascii, 8);
-      if (((w - 32 * kOnes) | w | (w + kOnes)) & kTops) break;
+  constexpr uint64_t kOnes = 0x0101010101010101;
+  constexpr uint64_t kTops = 0x8080808080808080;
+  // A slice at a time through a buffer: at most three bytes a glyph, and room for the
+  // four that each glyph's copy writes.
+  constexpr size_t kSlice = 256;
+  std::array<char, 3 * kSlice + 1> buffer;
+  for (size_t from = 0; from < bytes.size(); from += kSlice) {
+    const size_t end = std::min(bytes.size(), from + kSlice);
+    char* p = buffer.data();
+    size_t i = from;
+    while (i < end) {
+      // Eight bytes 32 to 126 (ASCII) copied at once: a byte below 32 (borrowing),
+      // above 127 (its top bit) or 127 (carrying) sets a top bit; a borrow or carry
+      // comes only from such a byte. Otherwise the eight go one by one.
+      size_t single = std::min(end, i + 8);
+#if defined(__SSE2__)
+      // Sixteen at once where the processor allows: as signed bytes, those below 32 and
+      // above 127 are less than 32.
+      if (i + 16 <= end) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + i));
+        __m128i other = _mm_or_si128(_mm_cmplt_epi8(v, _mm_set1_epi8(32)),
+                                     _mm_cmpeq_epi8(v, _mm_set1_epi8(127)));
+        if (_mm_movemask_epi8(other) == 0) {
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+          p += 16;
+          i += 16;
+          continue;
+        }
+      }
+#endif
+      if (i + 8 <= end) {
+        uint64_t w = 0;
+        std::memcpy(&w, bytes.data() + i, 8);
+        if ((((w - 32 * kOnes) | w | (w + kOnes)) & kTops) == 0) {
+          std::memcpy(p, &w, 8);
+          p += 8;
+          i += 8;
+          continue;
+        }
+      }
+      for (; i < single; ++i) {
+        auto b = static_cast<uint8_t>(bytes[i]);
+        std::memcpy(p, t.utf8_bytes[b].data(), 4);
+        p += t.utf8_length[b];
+      }
     }
-    while (ascii < bytes.size() && static_cast<uint8_t>(bytes[ascii] - 32) < 95) ++ascii;
-    out.append(bytes, at, ascii - at);
-    if (ascii == bytes.size()) break;
-    out += t.utf8[static_cast<uint8_t>(bytes[ascii])];
-    at = ascii + 1;
+    out.append(buffer.data(), static_cast<size_t>(p - buffer.data()));
   }
 }
 

@@ -35,11 +35,17 @@ void PageModel::print_run(std::string_view run) {
     std::string& text = lines[line_];
     const size_t n = last + 1;
     const size_t old = text.size();
-    if (old < column_ + n) text.resize(column_ + n, ' ');
-    const size_t covered = old > column_ ? std::min(old - column_, n) : 0;
-    for (size_t i = 0; i < covered; ++i)
-      if (run[i] != ' ') text[column_ + i] = run[i];
-    run.copy(text.data() + column_ + covered, n - covered, covered);
+    if (old <= column_) {
+      // Beyond the text (the usual case): blanks up to the carriage, then the bytes.
+      if (old < column_) text.append(column_ - old, ' ');
+      text.append(run.data(), n);
+    } else {
+      if (old < column_ + n) text.resize(column_ + n, ' ');
+      const size_t covered = std::min(old - column_, n);
+      for (size_t i = 0; i < covered; ++i)
+        if (run[i] != ' ') text[column_ + i] = run[i];
+      run.copy(text.data() + column_ + covered, n - covered, covered);
+    }
     page_printed_ = printed_ = true;
   }
   column_ += run.size();
