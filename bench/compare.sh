@@ -18,12 +18,17 @@
 # when it is there).
 # Settings: page width 96, page length 66, page format control on (written where the
 # program looks for them: drive C: is the data folder). ROUNDS (default 7) sets the
-# rounds; SKIP_1G=1 leaves out LINE1G.BAS.
+# rounds; SKIP_1G=1 leaves out LINE1G.BAS; STELVAN=PATH times that program instead of the
+# one built here (an older build, for figures before and after a change).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=build/compare
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DSTELVAN_TESTS=OFF >/dev/null
-cmake --build "$build" -j 4 >/dev/null
+program=${STELVAN:-$build/stelvan}
+if [ -z "${STELVAN:-}" ]; then
+  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DSTELVAN_TESTS=OFF >/dev/null
+  cmake --build "$build" -j 4 >/dev/null
+fi
+mkdir -p "$build"
 c++ -O2 -o "$build/floor_copy" bench/floor_copy.cpp
 data=$build/data
 mkdir -p "$data"
@@ -34,7 +39,7 @@ settings() {
     'Printer Setup 1' 'Q.T.Morwent' '09-23-1992' '10:15:30' >"$1/\$morwe.nt\$"
 }
 settings "$data"
-exec python3 - "$build/stelvan" "$data" "${ROUNDS:-7}" "${SKIP_1G:-0}" "$build/floor_copy" <<'PY'
+exec python3 - "$program" "$data" "${ROUNDS:-7}" "${SKIP_1G:-0}" "$build/floor_copy" <<'PY'
 import os, random, shutil, statistics, subprocess, sys, time
 
 binary, data, rounds, skip_1g = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4] == "1"

@@ -83,6 +83,18 @@ int list_whole_lines(Ctx& c, SourceFile& file) {
     std::string_view unsent;   // lines with CR LF ends not yet written
     std::string_view wrapped;  // a line longer than the page width
     for (; lines < most; ++lines) {
+      if (!s.follow_includes) {
+        // The plain lines with CR LF ends that come next, found in one go.
+        int plain = most - lines;
+        std::string_view run = file.plain_lines(length, fits, plain);
+        if (unsent.empty())
+          unsent = run;
+        else
+          unsent = {unsent.data(), unsent.size() + run.size()};
+        length += run.size();
+        lines += plain;
+        if (lines == most) break;
+      }
       bool controls = false;
       std::string_view line = file.short_line(length, kWholeLineBytes, controls);
       if (line.empty()) break;

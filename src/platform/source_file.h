@@ -69,7 +69,26 @@ class SourceFile {
     if (end + 1 == len_) return {};
     return {buf_.data() + at, end - at + (buf_[end + 1] == '\n' ? 2 : 1)};
   }
-  // Passes over n bytes that short_line gave.
+  // After load() gave 0: the lines that begin `from` bytes after the next one and end in
+  // CR LF, as many as follow one another (at most `lines`, which then tells how many),
+  // each held whole by the buffer with no other control code and at most `most`
+  // characters before its CR LF; empty when there is none. Nothing is passed over.
+  std::string_view plain_lines(size_t from, size_t most, int& lines) const {
+    const size_t start = pos_ + from;
+    size_t at = start;
+    int found = 0;
+    while (found < lines && at < eof_mark_) {
+      // The text of this buffer ends at its first code 26; a CR needs its LF in it.
+      const size_t limit = std::min(eof_mark_, at + most + 1);
+      size_t end = next_control(at, limit);
+      if (end == limit || end + 1 >= eof_mark_ || buf_[end] != '\r' || buf_[end + 1] != '\n') break;
+      at = end + 2;
+      ++found;
+    }
+    lines = found;
+    return {buf_.data() + start, at - start};
+  }
+  // Passes over n bytes that short_line or plain_lines gave.
   void pass_over(size_t n) { pos_ += n; }
   // Waits up to ms milliseconds for a pipe or device to have data.
   void wait_for_data(int ms) const;
