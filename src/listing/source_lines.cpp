@@ -82,9 +82,11 @@ int list_whole_lines(Ctx& c, SourceFile& file) {
     int lines = 0;
     std::string_view unsent;   // lines with CR LF ends not yet written
     std::string_view wrapped;  // a line longer than the page width
+    // Plain lines with CR LF ends are found in one go where they may come: first, and
+    // after a line with a CR LF end.
+    bool crlf = !s.follow_includes;
     for (; lines < most; ++lines) {
-      if (!s.follow_includes) {
-        // The plain lines with CR LF ends that come next, found in one go.
+      if (crlf) {
         int plain = most - lines;
         std::string_view run = file.plain_lines(length, fits, plain);
         if (unsent.empty())
@@ -98,7 +100,9 @@ int list_whole_lines(Ctx& c, SourceFile& file) {
       bool controls = false;
       std::string_view line = file.short_line(length, kWholeLineBytes, controls);
       if (line.empty()) break;
-      std::string_view text = line.substr(0, line.size() - (line.ends_with("\r\n") ? 2 : 1));
+      const bool crlf_end = line.ends_with("\r\n");
+      crlf = crlf_end && !s.follow_includes;
+      std::string_view text = line.substr(0, line.size() - (crlf_end ? 2 : 1));
       if (controls)
         text = LinePreparer(s.page_eject_code, batch).prepare(text, true, s.line_buffer);
       if (may_be_include(text)) break;
@@ -118,7 +122,7 @@ int list_whole_lines(Ctx& c, SourceFile& file) {
         continue;
       }
       if (unsent.empty()) unsent = line.substr(0, 0);
-      if (line.ends_with("\r\n")) {
+      if (crlf_end) {
         unsent = {unsent.data(), unsent.size() + line.size()};
       } else {
         // The lines before it and its text in one copy, then its new line end.
