@@ -131,11 +131,11 @@ void name_entries(std::vector<Named>& out) {
 
   // The DOS form of each name and whether it fits 8.3, worked out once.
   std::vector<std::string> dos(out.size());
-  std::vector<char> fits(out.size());
+  std::vector<uint8_t> fits(out.size());
   for (size_t i = 0; i < out.size(); ++i) {
     if (out[i].hidden) continue;
     dos[i] = dos_form(out[i].host);
-    fits[i] = fits_short_name(dos[i]);
+    fits[i] = fits_short_name(dos[i]) ? 1 : 0;
   }
   std::unordered_set<std::string> used;
   used.reserve(out.size());
@@ -161,7 +161,10 @@ void name_entries(std::vector<Named>& out) {
     size_t dot = name.rfind('.');
     std::string base = short_name_chars(name.substr(0, dot), 8);
     std::string ext = dot == std::string::npos ? "" : short_name_chars(name.substr(dot + 1), 3);
-    int& number = next_number.try_emplace(base + "." + ext, 1).first->second;
+    std::string key = base;
+    key += '.';
+    key += ext;
+    int& number = next_number.try_emplace(key, 1).first->second;
     for (;; ++number) {
       std::string tail = "~" + std::to_string(number);
       std::string alias = base.substr(0, std::min<size_t>(6, 8 - tail.size())) + tail;

@@ -38,7 +38,7 @@ void PageModel::print_run(std::string_view run) {
     if (old <= column_) {
       // Beyond the text (the usual case): blanks up to the carriage, then the bytes.
       if (old < column_) text.append(column_ - old, ' ');
-      text.append(run.data(), n);
+      text.append(run.substr(0, n));
     } else {
       if (old < column_ + n) text.resize(column_ + n, ' ');
       const size_t covered = std::min(old - column_, n);
