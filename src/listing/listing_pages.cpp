@@ -151,6 +151,12 @@ void TextPrinter::print_wrapped(std::string_view text, bool last) {
     text.remove_prefix(add);
     if (held_.size() < decided_by && !last) return;
     held_.erase(0, print_piece(held_));
+    if (held_.size() <= add) {
+      // What is left came from text: it goes back there, so that the pieces that follow
+      // are printed straight from the text.
+      text = {text.data() - held_.size(), text.size() + held_.size()};
+      held_.clear();
+    }
   }
   while (text.size() >= decided_by || (last && !text.empty()))
     text.remove_prefix(print_piece(text));
