@@ -1,6 +1,7 @@
 // An output channel: bytes buffered, sent to a sink, and on a failure kept so that the
 // next send is exactly the bytes that did not go out.
 #pragma once
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,9 +19,18 @@ class OutputChannel {
   // 0, or 5 when the device (the screen) refuses a line width.
   int set_width(int width);
   // Buffers bytes; never fails.
-  void put(std::string_view bytes) { buffer_.append(bytes); }
-  void put_repeated(char ch, size_t n) { buffer_.append(n, ch); }
-  size_t buffered() const { return buffer_.size() - sent_; }
+  void put(std::string_view bytes) {
+    if (bytes.empty()) return;
+    if (bytes.size() > capacity_ - size_) grow(size_ + bytes.size());
+    std::memcpy(buffer_.get() + size_, bytes.data(), bytes.size());
+    size_ += bytes.size();
+  }
+  void put_repeated(char ch, size_t n) {
+    if (n > capacity_ - size_) grow(size_ + n);
+    std::memset(buffer_.get() + size_, ch, n);
+    size_ += n;
+  }
+  size_t buffered() const { return size_ - sent_; }
   // Sends what is buffered. On a failure the bytes that did not go out stay buffered,
   // so that the next flush sends exactly those.
   int flush();
@@ -35,10 +45,15 @@ class OutputChannel {
 
  private:
   void note_failure(int error);
+  void grow(size_t needed);
 
   std::unique_ptr<Sink> sink_;
   std::string device_;
-  std::string buffer_;
+  // The bytes buffered, in storage that only grows: a put is a size check and a copy
+  // (the listing puts every piece of every line).
+  std::unique_ptr<char[]> buffer_;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
   size_t sent_ = 0;
   std::optional<DeviceFailure> failure_;
 };
