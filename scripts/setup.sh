@@ -2,7 +2,7 @@
 # Installs what the build needs when it is missing (Debian/Ubuntu): compiler, CMake,
 # ncursesw, GoogleTest, Google Benchmark, tmux for the terminal tests, groff to check the
 # man page, dpkg-dev for the Debian package's library dependencies; cairo, fontconfig and
-# the DejaVu fonts for the PDF printer, poppler's tools to check its PDFs in the tests.
+# the DejaVu fonts and the paper library for the PDF printer, poppler's tools to check its PDFs in the tests.
 # With --lint also clang-format and clang-tidy 19 for the checks CI runs.
 set -euo pipefail
 need=()
@@ -16,6 +16,7 @@ pkg-config --exists ncursesw 2>/dev/null || need+=(libncurses-dev)
 pkg-config --exists cairo-pdf cairo-ft 2>/dev/null || need+=(libcairo2-dev)
 pkg-config --exists fontconfig 2>/dev/null || need+=(libfontconfig-dev)
 [ -f /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf ] || need+=(fonts-dejavu-core)
+[ -f /usr/include/paper.h ] || need+=(libpaper-dev)
 command -v pdftotext >/dev/null || need+=(poppler-utils)
 command -v groff >/dev/null || need+=(groff-base)
 command -v dpkg-shlibdeps >/dev/null || need+=(dpkg-dev)

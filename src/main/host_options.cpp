@@ -5,6 +5,8 @@
 #include <cctype>
 #include <string_view>
 
+#include "platform/host_config.h"
+
 namespace stelvan {
 
 namespace {
@@ -44,6 +46,16 @@ bool take_line_ends(HostOptions& out, std::string_view, const std::string& value
     error = "stelvan: bad value for --line-ends: '" + value + "' (want auto, dos or unix)";
     return false;
   }
+  return true;
+}
+
+bool take_paper(HostOptions& out, std::string_view, const std::string& value, std::string& error) {
+  Sheet sheet;
+  if (!find_sheet(value, sheet)) {
+    error = "stelvan: --paper: " + unknown_paper(value);
+    return false;
+  }
+  out.paper = sheet;
   return true;
 }
 
@@ -116,6 +128,11 @@ const std::vector<HostOption>& host_option_table() {
       {"--com2", nullptr, "TARGET", nullptr, take_port},
       {"--com3", nullptr, "TARGET", nullptr, take_port},
       {"--com4", nullptr, "TARGET", nullptr, take_port},
+      {"--paper", nullptr, "NAME",
+       "the paper the PDF printer prints on: a4, letter,\nlegal or another name the paper library "
+       "knows\n(paperconf -a), or continuous for fanfold pages\n8.5 inches wide; default the "
+       "system's paper\n(PAPERSIZE, /etc/papersize); also paper = NAME\nin stelvan.conf",
+       take_paper},
       {"--line-ends", nullptr, "auto|dos|unix",
        "where the lines of a source file end: dos at a\ncarriage return (a line feed after it "
        "belongs to\nit), unix at a line feed too, auto (the default)\nas unix for a file whose "

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/paper_sheet.h"
 #include "platform/source_file.h"
 
 namespace stelvan {
@@ -22,6 +23,7 @@ struct HostOptions {
   std::vector<std::pair<char, std::string>> drives;          // letter, host folder
   std::vector<std::pair<std::string, std::string>> devices;  // "lpt1", target
   LineEnds line_ends = LineEnds::auto_detect;
+  std::optional<Sheet> paper;              // --paper
   std::optional<std::string> source_file;  // FILE: a host path, as given
   std::string command_tail;
 };

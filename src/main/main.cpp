@@ -68,13 +68,14 @@ int set_up_host(const std::vector<std::string>& args, HostOptions& options, Plat
   if (options.help) return print_answer(help_text());
   if (options.version) return print_answer("Stelvan Full Lister 0.67\n");
 
-  // Port targets: the configuration file's, then the command line's, which win.
-  std::vector<std::pair<std::string, std::string>> targets;
+  // Port targets and paper: the configuration file's, then the command line's, which win.
+  HostConfig config;
   if (!read_host_config(host_config_path(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")),
-                        targets, error)) {
+                        config, error)) {
     std::cerr << error << "\n";
     return 2;
   }
+  std::vector<std::pair<std::string, std::string>>& targets = config.devices;
   for (auto& [device, target] : options.devices) {
     std::string problem = Devices::target_problem(target);
     if (!problem.empty()) {
@@ -117,6 +118,9 @@ int set_up_host(const std::vector<std::string>& args, HostOptions& options, Plat
   }
   io.devices.set_start_folder(start_folder);
   for (auto& [device, target] : targets) io.devices.map(device, target);
+  io.devices.set_sheet(options.paper  ? *options.paper
+                       : config.paper ? *config.paper
+                                      : system_sheet());
   if (options.fixed_clock) io.clock = std::make_unique<FixedClock>(*options.fixed_clock);
   io.command_tail = options.command_tail;
   io.line_ends = options.line_ends;

@@ -442,7 +442,7 @@ Devices::Opened Devices::open_target(const std::string& device, const std::strin
   if (!rendered) return open_destination(device, target, drives, device_timeout_ms_, report);
   std::unique_ptr<PdfDocument> pdf;
   if (rendered->pdf) {
-    pdf = PdfDocument::start(paper, report->problem);
+    pdf = PdfDocument::start(paper, sheet_, report->problem);
     if (!pdf)
       return failed(kDeviceUnavailable, character_device_failure(device, kDeviceUnavailable));
   }

@@ -70,6 +70,8 @@ class Devices {
   void map_sink(std::string_view device, std::function<std::unique_ptr<Sink>()> factory);
   // The folder in which unmapped printers become LPTN.PRN files.
   void set_start_folder(const std::string& folder) { start_folder_ = folder; }
+  // The sheet the PDF printer prints on; the fanfold page unless set.
+  void set_sheet(const Sheet& sheet) { sheet_ = sheet; }
   // How long a character device or printer command may refuse bytes before the write
   // fails with 24 (device time-out).
   void set_device_timeout_ms(int ms) { device_timeout_ms_ = ms; }
@@ -96,6 +98,7 @@ class Devices {
   std::map<std::string, std::string> targets_;
   std::map<std::string, std::function<std::unique_ptr<Sink>()>> factories_;
   std::string start_folder_ = ".";
+  Sheet sheet_;
   int device_timeout_ms_ = 10000;
 };
 

@@ -15,9 +15,6 @@ namespace stelvan {
 
 namespace {
 
-constexpr double kPointsPerInch = 72.0;
-constexpr double kSheetWidth = 8.5 * kPointsPerInch;
-constexpr double kLineWidth = 8.0 * kPointsPerInch;  // the columns fit into 8 inches
 constexpr const char* kFontFamily = "DejaVu Sans Mono";
 
 cairo_status_t append_bytes(void* closure, const unsigned char* data, unsigned int length) {
@@ -59,15 +56,6 @@ cairo_font_face_t* find_font(std::string& problem) {
   return face;
 }
 
-// Characters per inch for a line of `columns` characters within 8 inches: 10 up to 80
-// columns, 12 up to 96, 17.1 up to 137, just enough beyond that.
-double characters_per_inch(int columns) {
-  if (columns <= 80) return 10;
-  if (columns <= 96) return 12;
-  if (columns <= 137) return 17.1;
-  return columns / 8.0;
-}
-
 std::string iso_date(const ClockReading& r) {
   char text[32];
   std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", r.year, r.month, r.day, r.hour,
@@ -80,11 +68,8 @@ std::string iso_date(const ClockReading& r) {
 struct PdfDocument::Impl {
   cairo_surface_t* surface = nullptr;
   cairo_t* cr = nullptr;
-  double line_pitch = 0;  // points
-  double char_pitch = 0;
-  double left = 0;      // the first column's left edge
+  SheetLayout layout;
   double baseline = 0;  // below the top of a line
-  size_t columns_on_sheet = 0;
   std::string out;      // bytes made and not yet taken
   bool failed = false;  // cairo stopped drawing (its error state is sticky)
 };
@@ -113,24 +98,23 @@ void show_run(cairo_t* cr, double pitch, std::string_view bytes, double x, doubl
 
 }  // namespace
 
-std::unique_ptr<PdfDocument> PdfDocument::start(const PaperSetup& paper, std::string& problem) {
+std::unique_ptr<PdfDocument> PdfDocument::start(const PaperSetup& paper, const Sheet& sheet,
+                                                std::string& problem) {
   cairo_font_face_t* face = find_font(problem);
   if (face == nullptr) return nullptr;
   std::unique_ptr<PdfDocument> doc(new PdfDocument);
   doc->impl_ = std::make_unique<Impl>();
   Impl& d = *doc->impl_;
-  const int lines = std::max(paper.page_length, 1);
-  const int lpi = std::max(paper.lines_per_inch, 1);
-  d.line_pitch = kPointsPerInch / lpi;
-  d.char_pitch = kPointsPerInch / characters_per_inch(paper.page_width);
-  d.left = (kSheetWidth - kLineWidth) / 2;
-  d.columns_on_sheet = static_cast<size_t>((kSheetWidth - d.left) / d.char_pitch + 1e-9);
+  const SheetLayout& l = d.layout = sheet_layout(paper, sheet);
   d.surface =
-      cairo_pdf_surface_create_for_stream(append_bytes, &d.out, kSheetWidth, lines * d.line_pitch);
+      cairo_pdf_surface_create_for_stream(append_bytes, &d.out, l.sheet_width, l.sheet_height);
   cairo_pdf_surface_set_metadata(d.surface, CAIRO_PDF_METADATA_CREATOR, "Stelvan Full Lister");
   cairo_pdf_surface_set_metadata(d.surface, CAIRO_PDF_METADATA_CREATE_DATE,
                                  iso_date(paper.made).c_str());
   d.cr = cairo_create(d.surface);
+  // The listing page's own points from here on: its top left at (0, 0).
+  cairo_translate(d.cr, l.left, l.top);
+  cairo_scale(d.cr, l.scale, l.scale);
   cairo_set_font_face(d.cr, face);
   cairo_font_face_destroy(face);
   cairo_font_options_t* options = cairo_font_options_create();
@@ -142,11 +126,11 @@ std::unique_ptr<PdfDocument> PdfDocument::start(const PaperSetup& paper, std::st
   cairo_set_font_size(d.cr, 1);
   cairo_text_extents_t one{};
   cairo_text_extents(d.cr, "0", &one);
-  double size = std::min(d.char_pitch / one.x_advance, d.line_pitch);
+  double size = std::min(l.char_pitch / one.x_advance, l.line_pitch);
   cairo_set_font_size(d.cr, size);
   cairo_font_extents_t font{};
   cairo_font_extents(d.cr, &font);
-  d.baseline = (d.line_pitch - (font.ascent + font.descent)) / 2 + font.ascent;
+  d.baseline = (l.line_pitch - (font.ascent + font.descent)) / 2 + font.ascent;
   cairo_set_source_rgb(d.cr, 0, 0, 0);
   if (cairo_status(d.cr) != CAIRO_STATUS_SUCCESS) {
     problem = std::string("the PDF document cannot be made: ") +
@@ -163,16 +147,17 @@ PdfDocument::~PdfDocument() {
 void PdfDocument::add_page(const PrintedPage& page) {
   Impl& d = *impl_;
   if (d.cr == nullptr) return;
+  const SheetLayout& l = d.layout;
   for (size_t i = 0; i < page.lines.size(); ++i) {
     std::string_view line = page.lines[i];
     // Columns beyond the sheet's right edge are off the paper.
-    line = line.substr(0, std::min(line.size(), d.columns_on_sheet));
-    const double y = static_cast<double>(i) * d.line_pitch + d.baseline;
+    line = line.substr(0, std::min(line.size(), l.columns));
+    const double y = static_cast<double>(i) * l.line_pitch + d.baseline;
     // Each run of printed characters is shown at its column, one glyph per column.
     for (size_t start = line.find_first_not_of(' '); start != std::string_view::npos;) {
       size_t end = std::min(line.find(' ', start), line.size());
-      show_run(d.cr, d.char_pitch, line.substr(start, end - start),
-               d.left + static_cast<double>(start) * d.char_pitch, y);
+      show_run(d.cr, l.char_pitch, line.substr(start, end - start),
+               static_cast<double>(start) * l.char_pitch, y);
       start = line.find_first_not_of(' ', end);
     }
   }

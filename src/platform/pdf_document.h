@@ -6,10 +6,11 @@
 
 #include "platform/clock.h"
 #include "platform/page_model.h"
+#include "platform/paper_sheet.h"
 
 namespace stelvan {
 
-// The paper of a rendered printer, as the setup screen set it, and the moment the
+// The listing page of a rendered printer, as the setup screen set it, and the moment the
 // document is made.
 struct PaperSetup {
   int page_length = 66;  // lines per page
@@ -20,8 +21,10 @@ struct PaperSetup {
 
 class PdfDocument {
  public:
-  // A new document; nullptr with the reason in `problem` when the font cannot be found.
-  static std::unique_ptr<PdfDocument> start(const PaperSetup& paper, std::string& problem);
+  // A new document of pages the sheet's size; nullptr with the reason in `problem` when
+  // the font cannot be found.
+  static std::unique_ptr<PdfDocument> start(const PaperSetup& paper, const Sheet& sheet,
+                                            std::string& problem);
   ~PdfDocument();
   PdfDocument(const PdfDocument&) = delete;
   PdfDocument& operator=(const PdfDocument&) = delete;

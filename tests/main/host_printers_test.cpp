@@ -1,4 +1,5 @@
-// Whole runs printing to host targets: the raw, text and PDF forms of one listing agree;
+// Whole runs printing to host targets: the raw, text and PDF forms of one listing agree,
+// on the fanfold page and on sheets of paper;
 // printer failures inside a PDF run change nothing in the PDF; the PDF is complete on
 // every way out; a FIFO whose reader goes away is a printer failure, not the end.
 #include <fcntl.h>
@@ -20,8 +21,10 @@
 #include "output/listing_channel.h"
 #include "output/page_eject.h"
 #include "platform/page_model.h"
+#include "platform/paper_sheet.h"
 #include "platform/rendered_printer.h"
 #include "runtime/traps.h"
+#include "support/host_files.h"
 #include "support/listing_start.h"
 #include "support/machine.h"
 #include "support/process.h"
@@ -54,15 +57,59 @@ std::vector<std::string> split(const std::string& text, char at) {
   return parts;
 }
 
-// Each PDF page's text as the text form has it, rebuilt from where pdftotext finds each
-// word (-bbox): its line from its height on the page, its column from its left edge.
-std::vector<std::string> pdf_pages_by_position(const std::string& path, double line_pitch,
-                                               double char_pitch) {
-  const double left = 18;  // the sheet's margin: 8 inches of line centred on 8.5
+// A word as pdftotext finds it (-bbox): its box on the sheet in points and its text.
+struct PdfWord {
+  double x_min, y_min, x_max, y_max;
+  std::string text;
+};
+
+// The words of each page of a PDF, in order.
+std::vector<std::vector<PdfWord>> pdf_words(const std::string& path) {
   std::string html = test::run_process({"pdftotext", "-bbox", path, "-"}).out;
+  std::vector<std::vector<PdfWord>> pages;
+  std::regex item(
+      R"re(<page |<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)</word>)re");
+  for (auto it = std::sregex_iterator(html.begin(), html.end(), item); it != std::sregex_iterator();
+       ++it) {
+    const std::smatch& m = *it;
+    if (m.str(0) == "<page ") {
+      pages.emplace_back();
+      continue;
+    }
+    std::string word = m.str(5);
+    for (auto [from, to] : {std::pair{"&amp;", "&"}, std::pair{"&lt;", "<"}, std::pair{"&gt;", ">"},
+                            std::pair{"&quot;", "\""}, std::pair{"&apos;", "'"}})
+      word = replace_all(word, from, to);
+    pages.back().push_back(
+        {std::stod(m.str(1)), std::stod(m.str(2)), std::stod(m.str(3)), std::stod(m.str(4)), word});
+  }
+  return pages;
+}
+
+// Where the listing page's lines and columns are on the sheet: the first column's left
+// edge and the first line's top, and the pitches as printed.
+struct Grid {
+  double left, top, line_pitch, char_pitch;
+};
+
+// Each PDF page's text as the text form has it, rebuilt from where pdftotext finds each
+// word: its line from its height on the page, its column from its left edge.
+std::vector<std::string> pdf_pages_by_position(const std::string& path, const Grid& grid) {
   std::vector<std::string> pages;
-  std::vector<std::vector<std::string>> cells;  // the page's characters by line and column
-  auto page_done = [&] {
+  for (const std::vector<PdfWord>& words : pdf_words(path)) {
+    std::vector<std::vector<std::string>> cells;  // the page's characters by line and column
+    for (const PdfWord& w : words) {
+      size_t row = static_cast<size_t>(((w.y_min + w.y_max) / 2 - grid.top) / grid.line_pitch);
+      size_t col = static_cast<size_t>(std::lround((w.x_min - grid.left) / grid.char_pitch));
+      if (cells.size() <= row) cells.resize(row + 1);
+      for (size_t i = 0; i < w.text.size();) {
+        size_t length = 1;
+        while (i + length < w.text.size() && (w.text[i + length] & 0xC0) == 0x80) ++length;
+        if (cells[row].size() <= col) cells[row].resize(col + 1);
+        cells[row][col++] = w.text.substr(i, length);
+        i += length;
+      }
+    }
     std::vector<std::string> lines;
     for (auto& line : cells) {
       std::string text;
@@ -73,34 +120,23 @@ std::vector<std::string> pdf_pages_by_position(const std::string& path, double l
     std::string page;
     for (const std::string& line : lines) page += line + "\n";
     pages.push_back(page);
-    cells.clear();
-  };
-  std::regex item(
-      R"re(<page |</page>|<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="[0-9.]+" yMax="([0-9.]+)">([^<]*)</word>)re");
-  for (auto it = std::sregex_iterator(html.begin(), html.end(), item); it != std::sregex_iterator();
-       ++it) {
-    const std::smatch& m = *it;
-    if (m.str(0) == "<page ") continue;
-    if (m.str(0) == "</page>") {
-      page_done();
-      continue;
-    }
-    size_t row = static_cast<size_t>((std::stod(m.str(2)) + std::stod(m.str(3))) / 2 / line_pitch);
-    size_t col = static_cast<size_t>(std::lround((std::stod(m.str(1)) - left) / char_pitch));
-    std::string word = m.str(4);
-    for (auto [from, to] : {std::pair{"&amp;", "&"}, std::pair{"&lt;", "<"}, std::pair{"&gt;", ">"},
-                            std::pair{"&quot;", "\""}, std::pair{"&apos;", "'"}})
-      word = replace_all(word, from, to);
-    if (cells.size() <= row) cells.resize(row + 1);
-    for (size_t i = 0; i < word.size();) {
-      size_t length = 1;
-      while (i + length < word.size() && (word[i + length] & 0xC0) == 0x80) ++length;
-      if (cells[row].size() <= col) cells[row].resize(col + 1);
-      cells[row][col++] = word.substr(i, length);
-      i += length;
-    }
   }
   return pages;
+}
+
+// The size of a PDF's first page in points, and its page count, as pdfinfo reads them.
+struct PdfInfo {
+  int pages = 0;
+  double width = 0, height = 0;
+};
+PdfInfo pdf_info(const std::string& path) {
+  std::string info = test::run_process({"pdfinfo", path}).out;
+  PdfInfo i;
+  if (info.find("Pages:") == std::string::npos || info.find("Page size:") == std::string::npos)
+    return i;
+  std::sscanf(info.c_str() + info.find("Pages:"), "Pages: %d", &i.pages);
+  std::sscanf(info.c_str() + info.find("Page size:"), "Page size: %lf x %lf", &i.width, &i.height);
+  return i;
 }
 
 bool have_poppler() {
@@ -112,10 +148,11 @@ struct TargetRun {
   test::TestMachine m;
   int status = -1;
   TargetRun(const std::string& form, const std::string& file, int length, int width, int lpi,
-            bool page_format_control) {
+            bool page_format_control, const Sheet& sheet = {}) {
     m.write_file("PROG.BAS", source(150));
     m.write_settings("lpt1:", length, width, page_format_control, lpi);
     m.io.devices.map("lpt1", form + m.dir + "/" + file);
+    m.io.devices.set_sheet(sheet);
     test::answer_screens(m, "n", {});
     status = m.run("/n=c:\\PROG.BAS");
   }
@@ -157,16 +194,14 @@ TEST(HostPrinters, TheRawTextAndPdfFormsOfOneRunAgree) {
 
     // The PDF: one page for each, of the paper's size, and the same text in each.
     const std::string pdf_path = pdf.m.dir + "/listing.pdf";
-    std::string info = test::run_process({"pdfinfo", pdf_path}).out;
-    int page_count = 0;
-    double wide = 0, high = 0;
-    std::sscanf(info.c_str() + info.find("Pages:"), "Pages: %d", &page_count);
-    std::sscanf(info.c_str() + info.find("Page size:"), "Page size: %lf x %lf", &wide, &high);
+    const PdfInfo info = pdf_info(pdf_path);
+    const int page_count = info.pages;
     EXPECT_EQ(page_count, static_cast<int>(text_pages.size()));
-    EXPECT_DOUBLE_EQ(wide, 612);
-    EXPECT_DOUBLE_EQ(high, c.points_high);
-    // Every character on its line and in its column.
-    std::vector<std::string> pdf_pages = pdf_pages_by_position(pdf_path, 72.0 / c.lpi, c.pitch);
+    EXPECT_DOUBLE_EQ(info.width, 612);  // the fanfold page, the test machine's paper
+    EXPECT_DOUBLE_EQ(info.height, c.points_high);
+    // Every character on its line and in its column, 8 inches of line centred on 8.5.
+    std::vector<std::string> pdf_pages =
+        pdf_pages_by_position(pdf_path, Grid{18, 0, 72.0 / c.lpi, c.pitch});
     ASSERT_EQ(pdf_pages.size(), text_pages.size());
     for (size_t i = 0; i < pdf_pages.size(); ++i)
       EXPECT_EQ(test::without_free_space(pdf_pages[i]), text_pages[i]) << "page " << i + 1;
@@ -178,6 +213,101 @@ TEST(HostPrinters, TheRawTextAndPdfFormsOfOneRunAgree) {
   }
 }
 
+TEST(HostPrinters, OnASheetEveryGlyphIsWithinTheMarginsWhereTheTextFormHasIt) {
+  if (!have_poppler()) GTEST_SKIP() << "poppler-utils is not installed";
+  constexpr double kMargin = 18;
+  for (const char* paper : {"a4", "letter"}) {
+    Sheet sheet;
+    ASSERT_TRUE(find_sheet(paper, sheet));
+    for (int width : {80, 96, 132})
+      for (auto [length, lpi] : {std::pair{51, 6}, {66, 6}, {88, 6}, {100, 8}}) {
+        SCOPED_TRACE(std::string(paper) + ": " + std::to_string(length) + " lines of " +
+                     std::to_string(width) + " at " + std::to_string(lpi));
+        TargetRun text("text:", "listing.txt", length, width, lpi, true, sheet);
+        TargetRun pdf("pdf:", "listing.pdf", length, width, lpi, true, sheet);
+        ASSERT_EQ(text.status, 0);
+        ASSERT_EQ(pdf.status, 0);
+        const std::string path = pdf.m.dir + "/listing.pdf";
+        const PdfInfo info = pdf_info(path);
+        EXPECT_NEAR(info.width, sheet.width, 0.01);
+        EXPECT_NEAR(info.height, sheet.height, 0.01);
+        std::vector<std::vector<PdfWord>> pages = pdf_words(path);
+        ASSERT_EQ(static_cast<int>(pages.size()), info.pages);
+        size_t words = 0;
+        for (const auto& page : pages)
+          for (const PdfWord& w : page) {
+            ++words;
+            EXPECT_GE(w.x_min, kMargin - 0.01) << w.text;
+            EXPECT_LE(w.x_max, sheet.width - kMargin + 0.01) << w.text;
+            EXPECT_GE(w.y_min, kMargin - 0.01) << w.text;
+            EXPECT_LE(w.y_max, sheet.height - kMargin + 0.01) << w.text;
+          }
+        EXPECT_GT(words, 100u);
+        // The same text in the same places, at the scale the sheet needs.
+        const SheetLayout l = sheet_layout(PaperSetup{length, lpi, width, {}}, sheet);
+        std::vector<std::string> by_position = pdf_pages_by_position(
+            path, Grid{kMargin, kMargin, l.line_pitch * l.scale, l.char_pitch * l.scale});
+        std::vector<std::string> text_pages =
+            split(test::without_free_space(text.m.read_file("listing.txt")), '\f');
+        ASSERT_EQ(by_position.size(), text_pages.size());
+        for (size_t i = 0; i < by_position.size(); ++i)
+          EXPECT_EQ(test::without_free_space(by_position[i]), text_pages[i]) << "page " << i + 1;
+      }
+  }
+}
+
+// The paper of a whole run of the program: --paper, else the configuration file's, else
+// PAPERSIZE, else the papersize file (PAPERCONF stands in for /etc/papersize).
+TEST(HostPrinters, ThePaperIsTheOptionsTheConfigurationsOrTheSystems) {
+  if (!have_poppler()) GTEST_SKIP() << "poppler-utils is not installed";
+  test::TempFolder tmp;
+  tmp.file("X.BAS", "10 PRINT \"PAPER\"\r\n20 END\r\n");
+  tmp.file("papersize", "legal\n");
+  tmp.folder("with");
+  tmp.folder("with/stelvan");
+  tmp.file("with/stelvan/stelvan.conf", "paper = Letter\n");
+  struct Case {
+    const char* paper_option;  // "" for none
+    bool config_paper;
+    const char* papersize;  // "" for unset
+    double width, height;
+  } cases[] = {
+      {"--paper=a5", true, "a4", 419.528, 595.276},
+      {"", true, "a4", 612, 792},
+      {"", false, "a4", 595.276, 841.89},
+      {"", false, "", 612, 1008},                  // the papersize file's legal
+      {"--paper=continuous", true, "a4", 612, 0},  // as long as the settings' page
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.paper_option) + (c.config_paper ? " paper = letter" : "") +
+                 " PAPERSIZE=" + c.papersize);
+    const std::string pdf = tmp.at("listing.pdf");
+    std::vector<std::string> args = {"env",
+                                     "-u",
+                                     "PAPERSIZE",
+                                     "PAPERCONF=" + tmp.at("papersize"),
+                                     "HOME=" + tmp.path(),
+                                     "XDG_CONFIG_HOME=" + tmp.at(c.config_paper ? "with" : "none")};
+    if (*c.papersize) args.push_back(std::string("PAPERSIZE=") + c.papersize);
+    args.insert(args.end(),
+                {STELVAN_BINARY, "--fixed-clock=1992-09-23T10:15:00", "--lpt1=pdf:" + pdf});
+    if (*c.paper_option) args.push_back(c.paper_option);
+    args.push_back(tmp.at("X.BAS"));
+    test::ProcessResult r = test::run_process(args, "n\r\r\r");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const PdfInfo info = pdf_info(pdf);
+    EXPECT_NEAR(info.width, c.width, 0.01);
+    if (c.height > 0) {
+      EXPECT_NEAR(info.height, c.height, 0.01);
+    }
+  }
+  test::ProcessResult r = test::run_process({STELVAN_BINARY, "--paper=a44", tmp.at("X.BAS")});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err,
+            "stelvan: --paper: unknown paper 'a44' (want a paper name such as a4, letter or legal, "
+            "or continuous)\nTry 'stelvan --help' for more information.\n");
+}
+
 // The listing loop's output on a PDF printer whose destination fails as planned, each
 // failure answered with Enter (retry); ends the document as the end of a run does.
 std::string pdf_listing(const std::vector<Failure>& plan, size_t& reports) {
@@ -186,7 +316,7 @@ std::string pdf_listing(const std::vector<Failure>& plan, size_t& reports) {
   const PaperSetup paper{66, 6, 80, ClockReading{2024, 1, 2, 3, 4, 5, 0}};
   m.io.devices.map_sink("lpt1", [&] {
     std::string problem;
-    auto pdf = PdfDocument::start(paper, problem);
+    auto pdf = PdfDocument::start(paper, Sheet{}, problem);
     EXPECT_NE(pdf, nullptr) << problem;
     return rendered_printer(paper.page_length, std::move(pdf),
                             std::make_unique<test::CaptureSink>(bytes, plan), nullptr);
