@@ -4,6 +4,7 @@
 
 #include "listing/listing_pages.h"
 #include "listing/source_lines.h"
+#include "output/listing_channel.h"
 #include "output/page_eject.h"
 #include "runtime/console.h"
 #include "runtime/traps.h"
@@ -66,6 +67,7 @@ bool try_descend(Ctx& c, const std::string& line) {
   print_listing_line(c);
   page_advance(c, 256);
   print_line(c, s.source_stack[s.include_level]);
+  listing_mark(c, s.include_level, s.source_stack[s.include_level]);
   print_banner(c, "LISTING", s.source_stack[s.include_level], 240, s.page_width, true);
   return true;
 }

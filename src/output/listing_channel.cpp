@@ -50,6 +50,10 @@ void listing_write_line(Ctx& c, std::string_view text) {
   if (c.st.listing.buffered() >= kSendAt) listing_flush(c);
 }
 
+void listing_mark(Ctx& c, int level, std::string_view name) {
+  if (c.st.listing.is_open()) c.st.listing.mark(OutlineMark{level, std::string(name)});
+}
+
 void close_listing_channel(Ctx& c) {
   if (!c.st.listing.is_open()) return;
   present_changes(c);

@@ -10,6 +10,9 @@ namespace stelvan {
 void listing_write(Ctx& c, std::string_view bytes);
 // The text followed by a line end (13, 10).
 void listing_write_line(Ctx& c, std::string_view text);
+// Marks the start of a file's listing at this place, for the outline of a rendered
+// document: the main file at level 1, an include file at its include level.
+void listing_mark(Ctx& c, int level, std::string_view name);
 // Sends everything buffered, under the active trap; false when the trap left the step.
 bool listing_flush(Ctx& c);
 // Sends the rest and closes the channel (the end of the listing), under the active trap.

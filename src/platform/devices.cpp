@@ -566,8 +566,14 @@ int OutputChannel::flush() {
     note_failure(error);
     return error;
   }
-  while (sent_ < buffer_.size()) {
-    size_t left = buffer_.size() - sent_;
+  for (;;) {
+    // The marks reached go to the sink before the bytes after them.
+    while (!marks_.empty() && marks_.front().first <= sent_) {
+      sink_->mark(marks_.front().second);
+      marks_.pop_front();
+    }
+    if (sent_ >= buffer_.size()) break;
+    size_t left = (marks_.empty() ? buffer_.size() : marks_.front().first) - sent_;
     int error = 0;
     size_t n = std::min(sink_->write(buffer_.data() + sent_, left, error), left);
     sent_ += n;
@@ -578,6 +584,7 @@ int OutputChannel::flush() {
       // sends linear in the number of bytes.
       if (sent_ >= buffer_.size() - sent_) {
         buffer_.erase(0, sent_);
+        for (auto& mark : marks_) mark.first -= sent_;
         sent_ = 0;
       }
       return error;
@@ -602,6 +609,7 @@ int OutputChannel::close() {
   sink_.reset();
   buffer_.clear();
   sent_ = 0;
+  marks_.clear();
   return error;
 }
 
@@ -610,6 +618,7 @@ void OutputChannel::discard() {
   sink_.reset();
   buffer_.clear();
   sent_ = 0;
+  marks_.clear();
 }
 
 }  // namespace stelvan

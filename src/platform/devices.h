@@ -2,6 +2,7 @@
 // as output channels with buffering and exact resending of what did not go out.
 #pragma once
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -34,6 +35,12 @@ DeviceFailure disk_failure(char drive, int error);
 // off line or busy, 57 error; 0 when the status shows no fault.
 int parallel_status_error(int status);
 
+// Where a file's listing begins, for the outline of a rendered document.
+struct OutlineMark {
+  int level = 1;     // 1 for a file listed on its own, 2 and deeper for its include files
+  std::string name;  // the file's name as the listing names it (code page 437)
+};
+
 // Where the bytes of an output channel go.
 class Sink {
  public:
@@ -47,6 +54,9 @@ class Sink {
   // Completes what the sink makes (a rendered printer's document) and sends it on; 0 or
   // an error number, after which ending again sends what is still held.
   virtual int end() { return 0; }
+  // The next byte written begins a file's listing: a rendered printer notes it in its
+  // document's outline at the page that byte falls on; other sinks ignore it.
+  virtual void mark(const OutlineMark&) {}
   // 0 or an error number.
   virtual int close() { return 0; }
   // True for the screen device, which refuses a line width.
@@ -112,6 +122,9 @@ class OutputChannel {
   // Buffers bytes; never fails.
   void put(std::string_view bytes) { buffer_.append(bytes); }
   size_t buffered() const { return buffer_.size() - sent_; }
+  // Marks the place after the bytes put so far; the sink is handed the mark once the
+  // bytes before it have gone, just before the byte that follows it is sent.
+  void mark(OutlineMark m) { marks_.push_back({buffer_.size(), std::move(m)}); }
   // Sends what is buffered. On a failure the bytes that did not go out stay buffered,
   // so that the next flush sends exactly those.
   int flush();
@@ -131,6 +144,7 @@ class OutputChannel {
   std::string device_;
   std::string buffer_;
   size_t sent_ = 0;
+  std::deque<std::pair<size_t, OutlineMark>> marks_;  // at their offsets in buffer_
   std::optional<DeviceFailure> failure_;
 };
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "platform/codepage.h"
 
@@ -69,9 +70,16 @@ struct PdfDocument::Impl {
   cairo_surface_t* surface = nullptr;
   cairo_t* cr = nullptr;
   SheetLayout layout;
-  double baseline = 0;  // below the top of a line
+  double baseline = 0;                                   // below the top of a line
+  int pages = 0;                                         // pages added
+  std::vector<std::pair<int, std::string>> outline_due;  // entries for the next page
+  std::vector<int> outline_path;                         // the ids of the last entry of each level
+  bool titled = false;
   std::string out;      // bytes made and not yet taken
   bool failed = false;  // cairo stopped drawing (its error state is sticky)
+
+  // The outline entries due, at `page`.
+  void write_outline(int page);
 };
 
 namespace {
@@ -97,6 +105,28 @@ void show_run(cairo_t* cr, double pitch, std::string_view bytes, double x, doubl
 }
 
 }  // namespace
+
+// The outline entries due, at `page`.
+void PdfDocument::Impl::write_outline(int page) {
+  Impl& d = *this;
+  const std::string at = "page=" + std::to_string(page);
+  for (auto& [wanted, name] : d.outline_due) {
+    const std::string text = cp437_text_to_utf8(name);
+    if (wanted <= 1 && !d.titled) {
+      cairo_pdf_surface_set_metadata(d.surface, CAIRO_PDF_METADATA_TITLE, text.c_str());
+      d.titled = true;
+    }
+    // A level deeper than one below the last entry hangs beneath that entry.
+    const size_t level =
+        static_cast<size_t>(std::clamp(wanted, 1, static_cast<int>(d.outline_path.size()) + 1));
+    d.outline_path.resize(level - 1);
+    const int parent = level == 1 ? CAIRO_PDF_OUTLINE_ROOT : d.outline_path.back();
+    d.outline_path.push_back(cairo_pdf_surface_add_outline(
+        d.surface, parent, text.c_str(), at.c_str(),
+        level == 1 ? CAIRO_PDF_OUTLINE_FLAG_OPEN : cairo_pdf_outline_flags_t{}));
+  }
+  d.outline_due.clear();
+}
 
 std::unique_ptr<PdfDocument> PdfDocument::start(const PaperSetup& paper, const Sheet& sheet,
                                                 std::string& problem) {
@@ -161,13 +191,19 @@ void PdfDocument::add_page(const PrintedPage& page) {
       start = line.find_first_not_of(' ', end);
     }
   }
+  d.write_outline(++d.pages);
   cairo_show_page(d.cr);
   if (cairo_status(d.cr) != CAIRO_STATUS_SUCCESS) d.failed = true;
+}
+
+void PdfDocument::add_outline(int level, std::string_view name) {
+  impl_->outline_due.emplace_back(level, std::string(name));
 }
 
 void PdfDocument::finish() {
   Impl& d = *impl_;
   if (d.cr == nullptr) return;
+  if (d.pages > 0) d.write_outline(d.pages);
   if (cairo_status(d.cr) != CAIRO_STATUS_SUCCESS) d.failed = true;
   cairo_destroy(d.cr);
   d.cr = nullptr;

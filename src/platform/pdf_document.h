@@ -3,6 +3,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/clock.h"
 #include "platform/page_model.h"
@@ -30,6 +31,10 @@ class PdfDocument {
   PdfDocument& operator=(const PdfDocument&) = delete;
 
   void add_page(const PrintedPage& page);
+  // An outline entry for the next page added (the last page when none follows): `name`
+  // (code page 437) at `level`, beneath the last entry of the level above. The first
+  // entry of level 1 is also the document's title.
+  void add_outline(int level, std::string_view name);
   // Writes the rest of the document (fonts, cross references); nothing can be added after.
   void finish();
   // True once drawing has failed (no memory, a font that cannot be read): the document

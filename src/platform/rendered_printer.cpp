@@ -66,6 +66,11 @@ class RenderedPrinter : public Sink {
     return send_held();
   }
 
+  // The pages before the mark's are rendered by now: it falls on the next one.
+  void mark(const OutlineMark& m) override {
+    if (pdf_) pdf_->add_outline(m.level, m.name);
+  }
+
   // The document is finished by end(), which the channel's close calls first; a channel
   // that is dropped (the printer reselected, a failed close) sends nothing more.
   int close() override {

@@ -16,6 +16,7 @@
 #include <regex>
 #include <thread>
 
+#include "listing/listing_frame.h"
 #include "listing/listing_pages.h"
 #include "main/main_flow.h"
 #include "output/listing_channel.h"
@@ -306,6 +307,96 @@ TEST(HostPrinters, ThePaperIsTheOptionsTheConfigurationsOrTheSystems) {
   EXPECT_EQ(r.err,
             "stelvan: --paper: unknown paper 'a44' (want a paper name such as a4, letter or legal, "
             "or continuous)\nTry 'stelvan --help' for more information.\n");
+}
+
+// The outline of a PDF as poppler reads it: one "level page name" line per entry, in
+// order.
+std::string pdf_outline(const std::string& path) {
+  std::string xml = test::run_process({"pdftohtml", "-xml", "-i", "-q", "-stdout", path}).out;
+  std::string out;
+  int level = 0;
+  std::regex item(R"re(<outline>|</outline>|<item page="([0-9]+)">([^<]*)</item>)re");
+  for (auto it = std::sregex_iterator(xml.begin(), xml.end(), item); it != std::sregex_iterator();
+       ++it) {
+    const std::smatch& m = *it;
+    if (m.str(0) == "<outline>")
+      ++level;
+    else if (m.str(0) == "</outline>")
+      --level;
+    else
+      out += std::to_string(level) + " " + m.str(1) + " " + m.str(2) + "\n";
+  }
+  return out;
+}
+
+// The first page (from 1) whose text holds `text`; 0 when none does.
+int page_with(const std::vector<std::string>& pages, const std::string& text) {
+  for (size_t i = 0; i < pages.size(); ++i)
+    if (pages[i].find(text) != std::string::npos) return static_cast<int>(i) + 1;
+  return 0;
+}
+
+TEST(HostPrinters, ThePdfHasABookmarkForEachFileAtItsListingBanner) {
+  if (!have_poppler()) GTEST_SKIP() << "poppler-utils is not installed";
+  test::TestMachine m;
+  std::string main_file, a, b;
+  for (int i = 1; i <= 30; ++i) main_file += "PRINT " + std::to_string(i) + "\r\n";
+  main_file += "$INCLUDE \"A.BI\"\r\nPRINT \"BETWEEN\"\r\n$INCLUDE \"SUB\\C.BI\"\r\nEND\r\n";
+  for (int i = 1; i <= 5; ++i) a += "REM A" + std::to_string(i) + "\r\n";
+  a += "$INCLUDE \"B.BI\"\r\nREM A AGAIN\r\n";
+  for (int i = 1; i <= 80; ++i) b += "REM B" + std::to_string(i) + "\r\n";
+  m.write_file("PROG.BAS", main_file);
+  m.write_file("A.BI", a);
+  m.write_file("B.BI", b);
+  m.write_file("SUB/C.BI", "REM C\r\n");
+  m.write_settings("lpt1:", 66, 80, true);
+  m.io.devices.map("lpt1", "pdf:" + m.dir + "/listing.pdf");
+  test::answer_screens(m, "y", {});
+  // The main file as the command line names it, each include file as its line does.
+  ASSERT_EQ(m.run("/n=C:\\PROG.BAS"), 0);
+  const std::string path = m.dir + "/listing.pdf";
+  std::vector<std::string> pages =
+      split(test::run_process({"pdftotext", "-layout", path, "-"}).out, '\f');
+  const int a_page = page_with(pages, "LISTING [ A.BI ]");
+  const int b_page = page_with(pages, "LISTING [ B.BI ]");
+  const int c_page = page_with(pages, "LISTING [ SUB\\C.BI ]");
+  ASSERT_GT(a_page, 2);  // after the title page and the first page of the main file
+  ASSERT_GT(b_page, a_page);
+  ASSERT_GT(c_page, b_page + 1);  // B.BI takes two pages
+  EXPECT_EQ(pdf_outline(path),
+            "1 1 C:\\PROG.BAS\n"
+            "2 " +
+                std::to_string(a_page) +
+                " A.BI\n"
+                "3 " +
+                std::to_string(b_page) +
+                " B.BI\n"
+                "2 " +
+                std::to_string(c_page) + " SUB\\C.BI\n");
+  EXPECT_NE(test::run_process({"pdfinfo", path}).out.find("Title:           C:\\PROG.BAS\n"),
+            std::string::npos);
+}
+
+// Files listed one after another into one document, each through the title page: one
+// top entry each, the document named after the first.
+TEST(HostPrinters, EachFileListedIntoOneDocumentHasATopBookmark) {
+  if (!have_poppler()) GTEST_SKIP() << "poppler-utils is not installed";
+  test::TestMachine m;
+  m.write_file("ONE.BAS", "PRINT 1\r\n");
+  m.write_file("TWO.BAS", "PRINT 2\r\n");
+  m.io.devices.map("lpt1", "pdf:" + m.dir + "/listing.pdf");
+  Ctx c{m.io, RunState{}};
+  c.st.page_length = 66;
+  c.st.lines_per_inch = 6;
+  ASSERT_EQ(test::start_listing(c, 80, 60, "C:\\ONE.BAS"), 0);
+  print_title_pages(c);
+  c.st.source_stack[1] = "C:\\TWO.BAS";
+  print_title_pages(c);
+  print_listing_end(c);
+  const std::string path = m.dir + "/listing.pdf";
+  EXPECT_EQ(pdf_outline(path), "1 1 C:\\ONE.BAS\n1 3 C:\\TWO.BAS\n");
+  EXPECT_NE(test::run_process({"pdfinfo", path}).out.find("Title:           C:\\ONE.BAS\n"),
+            std::string::npos);
 }
 
 // The listing loop's output on a PDF printer whose destination fails as planned, each

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -323,6 +324,67 @@ TEST(OutputChannelTest, ManyFailuresLoseAndDoubleNothing) {
   for (const auto& f : plan) planned += f.offset < expected.size() ? 1 : 0;
   EXPECT_EQ(failures, planned);
   EXPECT_TRUE(*bytes == expected);
+}
+
+}  // namespace
+}  // namespace stelvan
+
+namespace stelvan {
+namespace {
+
+// A sink that notes where each mark came among the bytes, and takes at most `take`
+// bytes at a time, failing with 57 at each of the offsets in `fail_at`.
+class MarkNotingSink : public Sink {
+ public:
+  MarkNotingSink(std::string& got, std::string& marks, std::vector<size_t> fail_at)
+      : got_(got), marks_(marks), fail_at_(std::move(fail_at)) {}
+  size_t write(const char* data, size_t n, int& error) override {
+    error = 0;
+    size_t n_ok = std::min<size_t>(n, 5);
+    for (size_t i = 0; i < n_ok; ++i) {
+      auto failure = std::find(fail_at_.begin(), fail_at_.end(), got_.size());
+      if (failure != fail_at_.end()) {
+        fail_at_.erase(failure);
+        error = 57;
+        return i;
+      }
+      got_ += data[i];
+    }
+    return n_ok;
+  }
+  void mark(const OutlineMark& m) override {
+    marks_ += std::to_string(got_.size()) + ":" + std::to_string(m.level) + m.name + " ";
+  }
+
+ private:
+  std::string& got_;
+  std::string& marks_;
+  std::vector<size_t> fail_at_;
+};
+
+TEST(OutputChannelMarks, GoToTheSinkOnceJustBeforeTheByteThatFollowsThem) {
+  struct Case {
+    std::vector<size_t> fail_at;
+  } cases[] = {{{}}, {{0}}, {{3, 3, 12}}, {{11}}, {{12, 13, 22}}};
+  for (const Case& c : cases) {
+    std::string got, marks;
+    OutputChannel channel;
+    channel.attach(std::make_unique<MarkNotingSink>(got, marks, c.fail_at), "LPT1");
+    channel.mark(OutlineMark{1, "MAIN"});
+    channel.put("title page\f");
+    channel.mark(OutlineMark{2, "A.BI"});
+    channel.mark(OutlineMark{3, "B.BI"});
+    channel.put("listing of B");
+    int failures = 0;
+    while (channel.flush() != 0) ++failures;
+    channel.mark(OutlineMark{1, "NEXT"});  // a mark with nothing after it yet
+    EXPECT_EQ(channel.flush(), 0);
+    channel.put("!");
+    while (channel.close() != 0) ++failures;
+    EXPECT_EQ(failures, static_cast<int>(c.fail_at.size()));
+    EXPECT_EQ(got, "title page\flisting of B!");
+    EXPECT_EQ(marks, "0:1MAIN 11:2A.BI 11:3B.BI 23:1NEXT ");
+  }
 }
 
 }  // namespace
