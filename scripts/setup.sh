@@ -3,7 +3,7 @@
 # ncursesw, GoogleTest, Google Benchmark, tmux for the terminal tests, groff to check the
 # man page, dpkg-dev for the Debian package's library dependencies; cairo, fontconfig and
 # the DejaVu fonts and the paper library for the PDF printer, poppler's tools to check its PDFs in the tests.
-# With --lint also clang-format and clang-tidy 19 for the checks CI runs.
+# With --lint also clang-format, clang-tidy 19 and lintian for the checks CI runs.
 set -euo pipefail
 need=()
 command -v g++ >/dev/null || need+=(g++)
@@ -24,6 +24,7 @@ lint=()
 if [ "${1:-}" = --lint ]; then
   command -v clang-format >/dev/null || lint+=(clang-format)
   command -v clang-tidy-19 >/dev/null || lint+=(clang-tidy-19)
+  command -v lintian >/dev/null || lint+=(lintian)
 fi
 if [ ${#need[@]} -gt 0 ] || [ ${#lint[@]} -gt 0 ]; then
   sudo=""
