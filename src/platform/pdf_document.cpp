@@ -7,6 +7,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <vector>
 
@@ -70,7 +71,15 @@ struct PdfDocument::Impl {
   cairo_surface_t* surface = nullptr;
   cairo_t* cr = nullptr;
   SheetLayout layout;
-  double baseline = 0;                                   // below the top of a line
+  double baseline = 0;  // below the top of a line
+  // The font's glyph and the UTF-8 text of each printable byte, looked up once.
+  std::array<unsigned long, 256> glyph_of{};
+  std::array<std::string, 256> text_of{};
+  // A page's glyphs at their places, their text and one cluster for each, kept from
+  // page to page.
+  std::vector<cairo_glyph_t> glyphs;
+  std::vector<cairo_text_cluster_t> clusters;
+  std::string text;
   int pages = 0;                                         // pages added
   std::vector<std::pair<int, std::string>> outline_due;  // entries for the next page
   std::vector<int> outline_path;                         // the ids of the last entry of each level
@@ -81,30 +90,6 @@ struct PdfDocument::Impl {
   // The outline entries due, at `page`.
   void write_outline(int page);
 };
-
-namespace {
-
-// Shows code page 437 text with its first glyph at (x, y) and each next one a character
-// pitch further, whatever the font's own advance; the text stays extractable.
-void show_run(cairo_t* cr, double pitch, std::string_view bytes, double x, double y) {
-  std::string text = cp437_text_to_utf8(bytes);
-  cairo_glyph_t* glyphs = nullptr;
-  int glyph_count = 0;
-  cairo_text_cluster_t* clusters = nullptr;
-  int cluster_count = 0;
-  cairo_text_cluster_flags_t flags{};
-  if (cairo_scaled_font_text_to_glyphs(cairo_get_scaled_font(cr), x, y, text.data(),
-                                       static_cast<int>(text.size()), &glyphs, &glyph_count,
-                                       &clusters, &cluster_count, &flags) != CAIRO_STATUS_SUCCESS)
-    return;
-  for (int g = 0; g < glyph_count; ++g) glyphs[g].x = x + g * pitch;
-  cairo_show_text_glyphs(cr, text.data(), static_cast<int>(text.size()), glyphs, glyph_count,
-                         clusters, cluster_count, flags);
-  cairo_glyph_free(glyphs);
-  cairo_text_cluster_free(clusters);
-}
-
-}  // namespace
 
 // The outline entries due, at `page`.
 void PdfDocument::Impl::write_outline(int page) {
@@ -162,6 +147,19 @@ std::unique_ptr<PdfDocument> PdfDocument::start(const PaperSetup& paper, const S
   cairo_font_extents(d.cr, &font);
   d.baseline = (l.line_pitch - (font.ascent + font.descent)) / 2 + font.ascent;
   cairo_set_source_rgb(d.cr, 0, 0, 0);
+  cairo_scaled_font_t* scaled = cairo_get_scaled_font(d.cr);
+  for (int byte = 33; byte < 256; ++byte) {
+    if (byte == 127) continue;
+    d.text_of[byte] = cp437_to_utf8(static_cast<uint8_t>(byte));
+    cairo_glyph_t* glyphs = nullptr;
+    int count = 0;
+    if (cairo_scaled_font_text_to_glyphs(scaled, 0, 0, d.text_of[byte].data(),
+                                         static_cast<int>(d.text_of[byte].size()), &glyphs, &count,
+                                         nullptr, nullptr, nullptr) == CAIRO_STATUS_SUCCESS &&
+        count > 0)
+      d.glyph_of[byte] = glyphs[0].index;
+    cairo_glyph_free(glyphs);
+  }
   if (cairo_status(d.cr) != CAIRO_STATUS_SUCCESS) {
     problem = std::string("the PDF document cannot be made: ") +
               cairo_status_to_string(cairo_status(d.cr));
@@ -178,19 +176,30 @@ void PdfDocument::add_page(const PrintedPage& page) {
   Impl& d = *impl_;
   if (d.cr == nullptr) return;
   const SheetLayout& l = d.layout;
+  // The whole page in one glyph run: each printed character at its column and line,
+  // whatever the font's own advance, with its text beside it so that it stays
+  // extractable.
+  d.glyphs.clear();
+  d.clusters.clear();
+  d.text.clear();
   for (size_t i = 0; i < page.lines.size(); ++i) {
     std::string_view line = page.lines[i];
     // Columns beyond the sheet's right edge are off the paper.
     line = line.substr(0, std::min(line.size(), l.columns));
     const double y = static_cast<double>(i) * l.line_pitch + d.baseline;
-    // Each run of printed characters is shown at its column, one glyph per column.
-    for (size_t start = line.find_first_not_of(' '); start != std::string_view::npos;) {
-      size_t end = std::min(line.find(' ', start), line.size());
-      show_run(d.cr, l.char_pitch, line.substr(start, end - start),
-               static_cast<double>(start) * l.char_pitch, y);
-      start = line.find_first_not_of(' ', end);
+    for (size_t column = 0; column < line.size(); ++column) {
+      const auto byte = static_cast<uint8_t>(line[column]);
+      if (byte == ' ') continue;
+      const std::string& text = d.text_of[byte];
+      d.glyphs.push_back({d.glyph_of[byte], static_cast<double>(column) * l.char_pitch, y});
+      d.clusters.push_back({static_cast<int>(text.size()), 1});
+      d.text += text;
     }
   }
+  if (!d.glyphs.empty())
+    cairo_show_text_glyphs(d.cr, d.text.data(), static_cast<int>(d.text.size()), d.glyphs.data(),
+                           static_cast<int>(d.glyphs.size()), d.clusters.data(),
+                           static_cast<int>(d.clusters.size()), cairo_text_cluster_flags_t{});
   d.write_outline(++d.pages);
   cairo_show_page(d.cr);
   if (cairo_status(d.cr) != CAIRO_STATUS_SUCCESS) d.failed = true;
