@@ -6,7 +6,7 @@
 
 #include "platform/ascii_case.h"
 #include "platform/config_folder.h"
-#include "platform/devices.h"
+#include "platform/printer_target.h"
 
 namespace stelvan {
 
@@ -57,13 +57,12 @@ bool read_host_config(const std::string& path, HostConfig& config, std::string& 
       config.paper = sheet;
       continue;
     }
-    if (eq == std::string::npos || Devices::device_of(key).empty() || key.back() == ':' ||
-        key == "scrn") {
+    if (eq == std::string::npos || device_of(key).empty() || key.back() == ':' || key == "scrn") {
       error = where + "want PORT = TARGET (PORT one of lpt1 to lpt3 or com1 to com4) or " +
               "paper = NAME";
       return false;
     }
-    std::string problem = value.empty() ? "no target after =" : Devices::target_problem(value);
+    std::string problem = value.empty() ? "no target after =" : target_problem(value);
     if (!problem.empty()) {
       error = where + problem;
       return false;

@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "platform/ascii_case.h"
-#include "platform/pdf_document.h"
+#include "platform/paper_setup.h"
 
 namespace stelvan {
 

@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-#include "platform/pdf_document.h"
+#include "platform/paper_setup.h"
 
 namespace stelvan {
 namespace {
