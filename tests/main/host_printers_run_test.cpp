@@ -200,6 +200,17 @@ TEST(HostPrinters, TheRawTextAndPdfFormsOfOneRunAgree) {
     EXPECT_EQ(page_count, static_cast<int>(text_pages.size()));
     EXPECT_DOUBLE_EQ(info.width, 612);  // the fanfold page, the test machine's paper
     EXPECT_DOUBLE_EQ(info.height, c.points_high);
+    // One font, embedded as a subset with its Unicode table; the pages draw without a
+    // complaint.
+    std::vector<std::string> fonts = split(test::run_process({"pdffonts", pdf_path}).out, '\n');
+    ASSERT_GE(fonts.size(), 3u);
+    EXPECT_NE(fonts[2].find("+DejaVuSansMono"), std::string::npos) << fonts[2];
+    EXPECT_NE(fonts[2].find(" yes yes yes "), std::string::npos) << fonts[2];
+    EXPECT_EQ(fonts[3], "");
+    test::ProcessResult drawn =
+        test::run_process({"pdftoppm", "-r", "20", "-gray", pdf_path, pdf.m.dir + "/page"});
+    EXPECT_EQ(drawn.status, 0);
+    EXPECT_EQ(drawn.err, "");
     // Every character on its line and in its column, 8 inches of line centred on 8.5.
     std::vector<std::string> pdf_pages =
         pdf_pages_by_position(pdf_path, Grid{18, 0, 72.0 / c.lpi, c.pitch});
