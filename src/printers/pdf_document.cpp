@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <vector>
 
@@ -77,14 +78,21 @@ bool find_font(std::string& file, int& index, std::string& problem) {
   return true;
 }
 
-// A number as PDF writes it: at most `decimals` decimals, no trailing zeros.
+// A number as PDF writes it: rounded to `decimals` decimals (at most 6), no trailing
+// zeros. Written by hand, as a page has hundreds of them.
 std::string num(double value, int decimals = 3) {
-  char text[48];
-  std::snprintf(text, sizeof text, "%.*f", decimals, value);
-  std::string s = text;
-  s.erase(s.find_last_not_of('0') + 1);
-  if (s.back() == '.') s.pop_back();
-  return s == "-0" ? "0" : s;
+  static constexpr int64_t kScale[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+  const int64_t scale = kScale[decimals];
+  int64_t units = std::llround(std::fabs(value) * static_cast<double>(scale));
+  std::string s = units != 0 && value < 0 ? "-" : "";
+  s += std::to_string(units / scale);
+  int64_t fraction = units % scale;
+  if (fraction != 0) {
+    std::string digits = std::to_string(fraction);
+    s += "." + std::string(static_cast<size_t>(decimals) - digits.size(), '0') + digits;
+    s.erase(s.find_last_not_of('0') + 1);
+  }
+  return s;
 }
 
 std::string hex(unsigned value, int digits) {
