@@ -304,7 +304,8 @@ TEST(HostPrinters, ThePaperIsTheOptionsTheConfigurationsOrTheSystems) {
     args.insert(args.end(),
                 {STELVAN_BINARY, "--fixed-clock=1992-09-23T10:15:00", "--lpt1=pdf:" + pdf});
     if (*c.paper_option) args.push_back(c.paper_option);
-    args.push_back(tmp.at("X.BAS"));
+    // The folder as drive D:, whatever its host name (one that no DOS name reaches).
+    args.insert(args.end(), {"--drive=D:" + tmp.path(), "/n=d:\\X.BAS"});
     test::ProcessResult r = test::run_process(args, "n\r\r\r");
     ASSERT_EQ(r.status, 0) << r.err;
     const PdfInfo info = pdf_info(pdf);
