@@ -117,10 +117,11 @@ const std::vector<HostOption>& host_option_table() {
       {"--lpt1", nullptr, "TARGET",
        "where printer LPT1 writes (also --lpt2, --lpt3,\n--com1, --com2, --com3, --com4): a file, "
        "a\n"
-       "device such as /dev/usb/lp0, or |COMMAND (run\nwithout a shell, as in "
-       "\"--lpt1=|lp -d office\");\ndefault LPTn.PRN or COMn.PRN in the start folder;\n"
-       "pdf:TARGET or text:TARGET prints rendered pages\n(--lpt1=pdf:listing.pdf); kept too in\n"
-       "~/.config/stelvan/stelvan.conf (lpt1 = pdf:|lp)",
+       "device such as /dev/usb/lp0, or |COMMAND (run\nwithout a shell, as in\n"
+       "\"--lpt1=|lp -d office -o raw\");\ndefault LPTn.PRN or COMn.PRN in the start "
+       "folder;\npdf:TARGET or text:TARGET prints rendered pages\n(--lpt1=pdf:listing.pdf); "
+       "through CUPS use\n\"--lpt1=pdf:|lp -d QUEUE\" (the raw stream only\nwith -o raw, to a "
+       "raw queue); kept too in\n~/.config/stelvan/stelvan.conf (lpt1 = pdf:|lp)",
        take_port},
       {"--lpt2", nullptr, "TARGET", nullptr, take_port},
       {"--lpt3", nullptr, "TARGET", nullptr, take_port},
