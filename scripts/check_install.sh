@@ -70,6 +70,14 @@ completes "stelvan --line-ends=" "auto dos unix "
 completes "stelvan --qb" "--qb-includes "
 completes "stelvan --no" "--no-includes "
 completes "stelvan pr" "prog.bas "
+# Every option that opens a line of the help is completed.
+offered=" $(bash -c 'source "$1"; echo $_stelvan_options' completion \
+  "$prefix/share/bash-completion/completions/stelvan") "
+for option in $("$prefix/bin/stelvan" --help | grep -oE -- '^ +(-[a-z], )?--[a-z0-9-]+' |
+  grep -oE -- '--?[a-z][a-z0-9-]*' | sort -u); do
+  [[ $offered == *" $option "* || $offered == *" $option= "* ]] ||
+    fail "the bash completion does not offer $option"
+done
 "$prefix/bin/stelvan" --version | grep -qF "$version" ||
   fail "the installed program does not answer --version with $version"
 # The installed copy lists the installed example (its settings go to a configuration
