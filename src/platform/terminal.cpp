@@ -145,6 +145,18 @@ void write_all(int fd, const char* data, size_t length) {
   }
 }
 
+// Key reports still on their way (the kitty protocol reports releases too) would reach
+// the shell once the program has ended: what has arrived by the time the keyboard flags
+// are popped, and what the terminal sends in the moment after, is dropped.
+void discard_pending_input() {
+  ::tcdrain(STDOUT_FILENO);
+  struct timespec settle {
+    0, 20'000'000
+  };
+  ::nanosleep(&settle, nullptr);
+  ::tcflush(STDIN_FILENO, TCIFLUSH);
+}
+
 // Gives the terminal back with nothing but write() and tcsetattr(): leaves the kitty
 // flags and the alternate screen, shows the cursor, restores the saved modes.
 void restore_raw() {
@@ -153,6 +165,7 @@ void restore_raw() {
   int saved_errno = errno;
   write_all(STDOUT_FILENO, g_restore_bytes, g_restore_length);
   ::tcsetattr(STDIN_FILENO, TCSADRAIN, &g_saved_termios);
+  discard_pending_input();
   errno = saved_errno;
 }
 
@@ -352,6 +365,7 @@ void Terminal::Impl::finish() {
     if (kitty) write_all(STDOUT_FILENO, kKittyPop, std::strlen(kKittyPop));
     ::endwin();
     ::tcsetattr(STDIN_FILENO, TCSADRAIN, &g_saved_termios);
+    discard_pending_input();
     g_taken = 0;
   }
   if (screen != nullptr) {

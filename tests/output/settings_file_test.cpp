@@ -213,9 +213,12 @@ class FailedSave : public SettingsFile {
 };
 
 TEST_F(FailedSave, TemporaryFileCannotBeMade) {
-  std::filesystem::create_directory(m.dir + "/.$morwe.nt$.new");
+  // The folder refuses new files (as one without write permission would).
+  struct NoNewFiles : HostSettingsStore {
+    int replace(const std::string&, std::string_view) override { return kAccessError; }
+  };
+  m.io.settings_store = std::make_unique<NoNewFiles>();
   settings_file(c, path, "write");
-  EXPECT_TRUE(std::filesystem::is_directory(m.dir + "/.$morwe.nt$.new"));
 }
 
 TEST_F(FailedSave, DiskIsFull) {
