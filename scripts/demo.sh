@@ -21,13 +21,21 @@ printf '%s\r\n' 'C:\$MORWE.NT$' 'Stelvan Full Lister' 'lpt1:' ' 66' ' 80' ' 6' '
   'Printer Setup 1' 'Q.T.Morwent' "$(date +%m-%d-%Y)" "$(date +%H:%M:%S)" >"$work/\$morwe.nt\$"
 
 # One listing to the target given; the clock starts now and the title screen's wait
-# passes at once. The program's last screen is shown only when the run failed.
+# passes at once. The keys come through a FIFO that stays open until the run has ended
+# (keys that run out stop a run as Ctrl+Break does). The program's last screen is shown
+# only when the run failed.
 list_to() {
-  local screen
-  if ! screen=$(printf 'n\r\r\r' |
-    XDG_CONFIG_HOME="$work/config" "$work/stelvan" --fixed-clock="$(date +%Y-%m-%dT%H:%M:%S)" \
-      --lpt1="$1" '/n=c:examples\demo.bas'); then
-    echo "$screen"
+  rm -f "$work/keys"
+  mkfifo "$work/keys"
+  XDG_CONFIG_HOME="$work/config" "$work/stelvan" --fixed-clock="$(date +%Y-%m-%dT%H:%M:%S)" \
+    --lpt1="$1" '/n=c:examples\demo.bas' <"$work/keys" >"$work/screen" &
+  local pid=$! status=0
+  exec 3>"$work/keys"
+  printf 'n\r\r\r' >&3
+  wait "$pid" || status=$?
+  exec 3>&-
+  if [ "$status" -ne 0 ]; then
+    cat "$work/screen"
     exit 1
   fi
 }

@@ -19,6 +19,7 @@
 #include "platform/host_config.h"
 #include "platform/printer_report.h"
 #include "platform/printer_target.h"
+#include "platform/run_signals.h"
 #include "platform/screen_log.h"
 #include "platform/terminal.h"
 #include "text/text_ops.h"
@@ -134,6 +135,8 @@ int run_with_terminal(Platform& io, const HostOptions& options) {
     log = std::make_unique<ScreenLog>(options.screen_log);
     io.screen_log = log.get();
   }
+  // Before the terminal is taken over, so that its library leaves these signals to us.
+  install_run_signals();
   std::unique_ptr<Terminal> terminal;
   if (::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO)) {
     std::string refusal;
@@ -143,13 +146,17 @@ int run_with_terminal(Platform& io, const HostOptions& options) {
       return 2;
     }
   }
+  // A printer that makes the program wait is left for a key or a signal, which the run
+  // serves meanwhile; scripted keys are read only when the program waits for a key.
   if (terminal) {
     io.terminal = terminal.get();
     io.keyboard.set_source(terminal->key_source());
     io.monochrome = options.mono || terminal->monochrome();
+    io.devices.set_wake_fds({STDIN_FILENO, signal_wake_fd()});
   } else {
     io.keyboard.set_source(script_key_source(STDIN_FILENO));
     io.monochrome = options.mono;
+    io.devices.set_wake_fds({signal_wake_fd()});
   }
 
   int status = run_program(io);

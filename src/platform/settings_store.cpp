@@ -8,16 +8,9 @@
 #include <cerrno>
 
 #include "platform/error_numbers.h"
+#include "platform/temp_files.h"
 
 namespace stelvan {
-
-namespace {
-mode_t current_umask() {
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  return mask;
-}
-}  // namespace
 
 int HostSettingsStore::read(const std::string& host_path, std::string& bytes) {
   bytes.clear();
@@ -40,13 +33,10 @@ int HostSettingsStore::read(const std::string& host_path, std::string& bytes) {
 }
 
 int HostSettingsStore::replace(const std::string& host_path, std::string_view bytes) {
-  size_t slash = host_path.find_last_of('/');
-  std::string folder = slash == std::string::npos ? "" : host_path.substr(0, slash + 1);
-  std::string name = slash == std::string::npos ? host_path : host_path.substr(slash + 1);
-  // A fresh file of a name of its own, made by mkstemp (O_EXCL): a link or a file left
-  // at some name is never written through.
-  std::string temp = folder + "." + name + ".XXXXXX";
-  int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+  // A fresh file of a name of its own: a link or a file left at some name is never
+  // written through.
+  std::string temp;
+  int fd = create_beside(host_path, temp);
   if (fd < 0) return host_file_error(errno);
   auto fail = [&](int host_errno) {
     if (fd >= 0) ::close(fd);
@@ -54,11 +44,8 @@ int HostSettingsStore::replace(const std::string& host_path, std::string_view by
     return host_file_error(host_errno);
   };
   struct stat old {};
-  // mkstemp makes the file for its owner alone: the old file's permissions, or those
-  // of a new file under the umask.
-  mode_t mode = 0666 & ~current_umask();
-  if (::stat(host_path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) mode = old.st_mode & 07777;
-  (void)::fchmod(fd, mode);
+  if (::stat(host_path.c_str(), &old) == 0 && S_ISREG(old.st_mode))
+    (void)::fchmod(fd, old.st_mode & 07777);
   size_t done = 0;
   while (done < bytes.size()) {
     ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);

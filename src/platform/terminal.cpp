@@ -23,6 +23,7 @@
 
 #include "platform/codepage.h"
 #include "platform/key_decoder.h"
+#include "platform/run_signals.h"
 
 // Last: curses.h defines names (OK, ERR, ...) that must not reach the headers above.
 #define NCURSES_NOMACROS
@@ -57,10 +58,9 @@ class FdByteSource : public ByteSource {
     if (pos_ < filled_) return static_cast<uint8_t>(buf_[pos_++]);
     if (ended_) return -2;
     for (;;) {
-      struct pollfd p {};
-      p.fd = fd_;
-      p.events = POLLIN;
-      int r = ::poll(&p, 1, timeout_ms);
+      // A signal (a resize, a stop) ends the wait as if no byte had come.
+      struct pollfd p[2] = {{fd_, POLLIN, 0}, {signal_wake_fd(), POLLIN, 0}};
+      int r = ::poll(p, p[1].fd >= 0 ? 2 : 1, timeout_ms);
       if (r < 0) {
         if (errno == EINTR) {
           if (timeout_ms < 0) continue;
@@ -70,6 +70,10 @@ class FdByteSource : public ByteSource {
         return -2;
       }
       if (r == 0) return -1;
+      if (p[0].revents == 0) {
+        drain_signal_wakes();
+        return -1;
+      }
       ssize_t n = ::read(fd_, buf_.data(), buf_.size());
       if (n > 0) {
         filled_ = static_cast<size_t>(n);
@@ -86,6 +90,33 @@ class FdByteSource : public ByteSource {
   }
 
   void unget(int byte) override { pending_.push_back(byte); }
+
+  // True when the bytes have come to their end, without waiting: what has arrived is
+  // read ahead and kept for the keys to come.
+  bool at_end() {
+    if (!pending_.empty() || pos_ < filled_) return false;
+    if (ended_) return true;
+    struct pollfd p {
+      fd_, POLLIN, 0
+    };
+    if (::poll(&p, 1, 0) <= 0) return false;
+    ssize_t n = ::read(fd_, buf_.data(), buf_.size());
+    if (n > 0) {
+      filled_ = static_cast<size_t>(n);
+      pos_ = 0;
+      return false;
+    }
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) return false;
+    ended_ = true;
+    return true;
+  }
+
+  // Waits up to timeout_ms for a byte (when `bytes`) or a signal, without reading.
+  void idle(int timeout_ms, bool bytes) {
+    if (bytes && (!pending_.empty() || pos_ < filled_ || ended_)) return;
+    struct pollfd p[2] = {{signal_wake_fd(), POLLIN, 0}, {bytes ? fd_ : -1, POLLIN, 0}};
+    if (::poll(p, 2, timeout_ms) > 0 && p[0].revents != 0) drain_signal_wakes();
+  }
 
   // Bytes read before the key source existed (typed while the terminal was queried).
   void prepend(std::string_view bytes) {
@@ -110,6 +141,8 @@ class DecodingKeySource : public KeySource {
   std::optional<KeyPress> read(int timeout_ms) override {
     return decoder_.decode(*in_, timeout_ms);
   }
+  bool at_end() override { return !interactive_ && in_->at_end(); }
+  void idle(int timeout_ms) override { in_->idle(timeout_ms, interactive_); }
 
  private:
   std::shared_ptr<FdByteSource> in_;
@@ -184,14 +217,18 @@ void on_fatal_signal(int sig, siginfo_t* info, void*) {
 
 void on_resize(int) {
   g_resized = 1;
+  note_signal_wake();
 }
 
 void install_handlers() {
   for (int sig : kFatalSignals) {
     struct sigaction old {};
     ::sigaction(sig, nullptr, &old);
-    // A signal ignored by whoever started the program stays ignored.
+    // A signal ignored by whoever started the program stays ignored; a stop signal that
+    // the run serves itself (see run_signals.h) gives the terminal back on its way out.
     if (!(old.sa_flags & SA_SIGINFO) && old.sa_handler == SIG_IGN) continue;
+    bool stop = sig == SIGTERM || sig == SIGHUP || sig == SIGINT;
+    if (stop && ((old.sa_flags & SA_SIGINFO) || old.sa_handler != SIG_DFL)) continue;
     struct sigaction sa {};
     sa.sa_sigaction = on_fatal_signal;
     sa.sa_flags = SA_SIGINFO;

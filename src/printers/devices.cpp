@@ -35,15 +35,14 @@ OpenedSink Devices::open_target(const std::string& device, const std::string& ta
   report->device = device;
   reports_.push_back(report);
   auto rendered = rendered_target(target);
-  if (!rendered) return open_destination(device, target, drives, device_timeout_ms_, report);
+  if (!rendered) return open_destination(device, target, drives, waits_, report);
   std::unique_ptr<PdfDocument> pdf;
   if (rendered->pdf) {
     pdf = PdfDocument::start(paper, report->problem);
     if (!pdf)
       return failed(kDeviceUnavailable, character_device_failure(device, kDeviceUnavailable));
   }
-  OpenedSink dest =
-      open_destination(device, rendered->destination, drives, device_timeout_ms_, report);
+  OpenedSink dest = open_destination(device, rendered->destination, drives, waits_, report, true);
   if (dest.error != 0) return dest;
   return opened(rendered_printer(paper.page_length, std::move(pdf), std::move(dest.sink), report));
 }
@@ -75,7 +74,7 @@ OpenedSink Devices::open(std::string_view name, Drives& drives, Screen& screen,
     auto report = std::make_shared<PrinterReport>();
     report->device = std::string(name);
     reports_.push_back(report);
-    return open_disk_file(r.host_path, drive, device_timeout_ms_, report);
+    return open_disk_file(r.host_path, drive, report);
   }
   if (auto f = factories_.find(device); f != factories_.end()) return opened(f->second());
   if (auto t = targets_.find(device); t != targets_.end())

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/host_sinks.h"
 #include "platform/paper_setup.h"
 #include "platform/printer_report.h"
 #include "platform/sink.h"
@@ -30,7 +31,10 @@ class Devices {
   void set_start_folder(const std::string& folder) { start_folder_ = folder; }
   // How long a character device or printer command may refuse bytes before the write
   // fails with 24 (device time-out).
-  void set_device_timeout_ms(int ms) { device_timeout_ms_ = ms; }
+  void set_device_timeout_ms(int ms) { waits_.timeout_ms = ms; }
+  // Descriptors that break a printer wait off when they become readable (the keyboard,
+  // the signal pipe), so that the run serves them meanwhile.
+  void set_wake_fds(std::vector<int> fds) { waits_.wake_fds = std::move(fds); }
 
   // Opens a device or a file (created or emptied) for output; a rendered printer makes
   // its pages on the paper given.
@@ -47,7 +51,7 @@ class Devices {
   std::map<std::string, std::string> targets_;
   std::map<std::string, std::function<std::unique_ptr<Sink>()>> factories_;
   std::string start_folder_ = ".";
-  int device_timeout_ms_ = 10000;
+  PrinterWaits waits_;
 };
 
 }  // namespace stelvan

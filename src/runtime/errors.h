@@ -10,6 +10,10 @@ struct ProgramEnd {
   int status = 0;
 };
 
+// The exit status of a run the user ended: the pause screen's stop, Ctrl+Break, a stop
+// signal, the end of scripted keys.
+constexpr int kUserEnded = 130;
+
 // Starts the whole run again from its first step with a fresh state.
 struct RestartRun {};
 

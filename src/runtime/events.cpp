@@ -1,6 +1,7 @@
 // Event checks, timed waits and key waits.
 #include "runtime/events.h"
 
+#include "platform/run_signals.h"
 #include "platform/screen_log.h"
 #include "platform/terminal.h"
 #include "runtime/pause_keys.h"
@@ -29,9 +30,11 @@ void attach_keyboard_hook(Ctx& c) {
 }
 
 void check_break(Ctx& c) {
+  // A stop signal (SIGTERM, SIGHUP, SIGINT) is Ctrl+Break.
+  if (take_stop_signal()) c.st.break_pending = true;
   if (!c.st.break_pending) return;
   c.io.keyboard.flush();
-  throw ProgramEnd{0};
+  throw ProgramEnd{kUserEnded};
 }
 
 void present(Ctx& c, bool log) {
@@ -66,14 +69,20 @@ void wait_seconds(Ctx& c, int seconds) {
     check_events(c);
     int64_t left = end - clock.monotonic_ms();
     if (left <= 0) break;
-    clock.sleep_ms(static_cast<int>(left < kTickMs ? left : kTickMs));
+    // A real wait sleeps to its end unless a key or a signal comes first; the fixed
+    // clock moves on by ticks.
+    if (clock.passes_by_itself())
+      c.io.keyboard.idle(static_cast<int>(left));
+    else
+      clock.sleep_ms(static_cast<int>(left < kTickMs ? left : kTickMs));
   }
 }
 
 KeyPress wait_line_key(Ctx& c) {
   present(c, true);
   for (;;) {
-    auto key = c.io.keyboard.wait(c.io.keyboard.interactive() ? kTickMs : -1);
+    // Nothing but a key or a signal (a resize: drawn again; a stop) ends the wait.
+    auto key = c.io.keyboard.wait(-1);
     check_break(c);
     if (key) return *key;
     present(c, false);

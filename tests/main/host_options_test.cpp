@@ -213,7 +213,8 @@ TEST_F(HostCommandLine, AHostFileIsListedUnderItsDosPath) {
     SCOPED_TRACE(path);
     std::string out = dir + "/OUT.PRN";
     auto run = test::run_process(
-        {STELVAN_BINARY, "--fixed-clock=1992-09-23T10:15:00", "--lpt1", out, path}, "n\r\r\r");
+        {STELVAN_BINARY, "--fixed-clock=1992-09-23T10:15:00", "--lpt1", out, path}, "n\r\r\r", "",
+        true);
     EXPECT_EQ(run.status, 0) << run.err;
     // Once the terminal is given back, where the listing went.
     EXPECT_EQ(run.err, "stelvan: the listing went to " + out + " (LPT1)\n");
@@ -226,7 +227,7 @@ TEST_F(HostCommandLine, AHostFileIsListedUnderItsDosPath) {
   auto run = test::run_process(
       {STELVAN_BINARY, "--fixed-clock=1992-09-23T10:15:00", "--lpt1=" + dir + "/D.PRN",
        "--drive=D:" + dir + "/my src", dir + "/my src/a long prog.bas"},
-      "n\r\r\r");
+      "n\r\r\r", "", true);
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_NE(test::read_file(dir + "/D.PRN").find("LISTING [ D:\\ALONGP~1.BAS ]"),
             std::string::npos);

@@ -257,6 +257,10 @@ TEST_F(DevicesTest, APrinterCommandThatEndsMakesWritesFail) {
   devices.map("lpt2", "|false");
   ASSERT_TRUE(open_channel(channel, "lpt2"));
   EXPECT_EQ(channel.close(), 57);  // the command reported a failure
+  // The raw stream cannot be sent again: the failure stays at every retry.
+  EXPECT_TRUE(channel.is_open());
+  EXPECT_EQ(channel.close(), 57);
+  channel.discard();
   EXPECT_FALSE(channel.is_open());
 }
 
