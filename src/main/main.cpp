@@ -1,5 +1,6 @@
 // The program entry: host options, the platform set up over the host, the run, and
 // the terminal given back on every way out.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -69,6 +70,16 @@ int set_up_host(const std::vector<std::string>& args, HostOptions& options, Plat
   }
   if (options.help) return print_answer(help_text());
   if (options.version) return print_answer("Stelvan Full Lister 0.67\n");
+  if (!options.screen_log.empty()) {
+    // A log that cannot be written would leave the run without what it was asked for.
+    int fd = ::open(options.screen_log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      std::cerr << "stelvan: --screen-log=" << options.screen_log << ": " << std::strerror(errno)
+                << "\nTry 'stelvan --help' for more information.\n";
+      return 2;
+    }
+    ::close(fd);
+  }
 
   // Port targets: the configuration file's, then the command line's, which win.
   std::vector<std::pair<std::string, std::string>> targets;

@@ -2,6 +2,8 @@
 // in PDF or text form where the target asks for it; and plain files on DOS drives.
 #include "printers/devices.h"
 
+#include <algorithm>
+
 #include "platform/ascii_case.h"
 #include "platform/drives.h"
 #include "platform/error_numbers.h"
@@ -13,6 +15,9 @@
 namespace stelvan {
 
 namespace {
+
+constexpr int kMaxPdfPageInches = 200;
+constexpr int kMaxPdfLinesPerInch = 72;  // lines a point apart
 
 OpenedSink failed(int error, std::optional<DeviceFailure> failure = std::nullopt) {
   OpenedSink o;
@@ -37,14 +42,23 @@ OpenedSink Devices::open_target(const std::string& device, const std::string& ta
   auto rendered = rendered_target(target);
   if (!rendered) return open_destination(device, target, drives, waits_, report);
   std::unique_ptr<PdfDocument> pdf;
+  PaperSetup sheet = paper;
   if (rendered->pdf) {
-    pdf = PdfDocument::start(paper, report->problem);
+    // A PDF page is at most 200 inches on a side, and lines closer than a point apart
+    // cannot be read: settings beyond these are brought within them for the document.
+    sheet.lines_per_inch = std::clamp(paper.lines_per_inch, 1, kMaxPdfLinesPerInch);
+    sheet.page_length = std::clamp(paper.page_length, 1, kMaxPdfPageInches * sheet.lines_per_inch);
+    if (sheet.lines_per_inch != paper.lines_per_inch || sheet.page_length != paper.page_length)
+      report->problem = "the PDF pages have " + std::to_string(sheet.page_length) + " lines at " +
+                        std::to_string(sheet.lines_per_inch) +
+                        " lines per inch (at most 200 inches a page, 72 lines an inch)";
+    pdf = PdfDocument::start(sheet, report->problem);
     if (!pdf)
       return failed(kDeviceUnavailable, character_device_failure(device, kDeviceUnavailable));
   }
   OpenedSink dest = open_destination(device, rendered->destination, drives, waits_, report, true);
   if (dest.error != 0) return dest;
-  return opened(rendered_printer(paper.page_length, std::move(pdf), std::move(dest.sink), report));
+  return opened(rendered_printer(sheet.page_length, std::move(pdf), std::move(dest.sink), report));
 }
 
 bool Devices::map(std::string_view device, const std::string& target) {

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "runtime/console.h"
+#include "runtime/events.h"
 #include "runtime/line_input.h"
 #include "runtime/traps.h"
 #include "text/text_ops.h"
@@ -103,6 +104,9 @@ float error_report(Ctx& c, float error_number) {
   RunState& s = c.st;
   const bool mono = s.monochrome_display != 0;
   const long number = std::lround(error_number);
+  // A pause requested before the report is served first, so that the pause screen does
+  // not take the report's place: after "C" the report is drawn and asks its question.
+  check_events(c);
   // On a colour display the report is composed on page 1 while the screen of the
   // failing step stays in sight on page 0.
   if (mono)
