@@ -174,6 +174,13 @@ TEST_F(HostCommandLine, UsageErrorsAndFilesThatCannotBeListed) {
        2,
        "stelvan: more than one file to list: 'a.bas' and 'b.bas'\n" + try_help},
       {{"--drive=Q:/no/such/folder"}, 2, "stelvan: --drive=Q:/no/such/folder: no such folder\n"},
+      {{"--screen-log=" + dir + "/no/such/screen.log"},
+       2,
+       "stelvan: --screen-log=" + dir + "/no/such/screen.log: No such file or directory\n" +
+           try_help},
+      {{"--lpt1=|lp -d 'two\nlines'"},
+       2,
+       "stelvan: --lpt1: a line break in the target\n" + try_help},
       {{dir + "/missing.bas"},
        1,
        "stelvan: cannot open '" + dir + "/missing.bas': No such file or directory\n"},

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,6 +20,7 @@
 #include "main/main_flow.h"
 #include "output/listing_channel.h"
 #include "output/page_eject.h"
+#include "platform/run_signals.h"
 #include "printers/page_model.h"
 #include "printers/rendered_printer.h"
 #include "runtime/traps.h"
@@ -289,6 +291,34 @@ TEST(HostPrinters, ThePdfIsCompleteOnEveryWayOut) {
     m.io.devices.map("lpt1", "pdf:/dev/full");
     test::answer_screens(m, "n", {"q"});
     EXPECT_EQ(m.run("/n=c:\\PROG.BAS"), 1);
+  }
+}
+
+// SIGTERM or SIGHUP in the middle of the listing end the run as Ctrl+Break does: the
+// document is finished where it stands and takes the place of the older one.
+TEST(HostPrinters, AStopSignalFinishesThePdfInPlaceOfTheOldOne) {
+  if (!have_poppler()) GTEST_SKIP() << "poppler-utils is not installed";
+  install_run_signals();
+  for (int sig : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(sig);
+    test::TestMachine m;
+    m.write_file("PROG.BAS", source(400));
+    m.write_settings("lpt1:", 66, 80, true);
+    m.write_file("listing.pdf", "%PDF-1.4 an older listing");
+    m.io.devices.map("lpt1", "pdf:" + m.dir + "/listing.pdf");
+    bool raised = false;
+    m.set_keys("n\r\r\r", true).before_read = [&](bool) {
+      if (!raised && m.row(4).rfind("listing  ", 0) == 0) {
+        raised = true;
+        ::raise(sig);
+      }
+    };
+    EXPECT_EQ(m.run("/n=c:\\PROG.BAS"), kUserEnded);
+    EXPECT_TRUE(raised);
+    std::string info = test::run_process({"pdfinfo", m.dir + "/listing.pdf"}).out;
+    EXPECT_NE(info.find("Pages:"), std::string::npos) << info;
+    for (const auto& e : std::filesystem::directory_iterator(m.dir))
+      EXPECT_NE(e.path().filename().string()[0], '.') << "left behind: " << e.path();
   }
 }
 

@@ -75,6 +75,8 @@ TEST_F(SettingsFile, WrittenValuesReadBackTheSame) {
       {"tab\there", 66, 80, 6, 8, "\f"},
       {"two\r\nlines\n", 66, 80, 6, 8, "\f"},
       {"say\"cheese\"", 66, 80, 6, 8, ""},
+      // A file named like a number in STR-form.
+      {" 2", 66, 80, 6, 8, "\f"},
   };
   for (const Values& v : cases) {
     SCOPED_TRACE(v.device);

@@ -331,5 +331,38 @@ TEST(OutputChannelTest, ManyFailuresLoseAndDoubleNothing) {
   EXPECT_TRUE(*bytes == expected);
 }
 
+TEST_F(DevicesTest, PdfPagesStayWithinWhatAPdfHolds) {
+  struct Case {
+    int page_length;
+    int lines_per_inch;
+    std::string media_box;  // width and height in points
+    bool said;
+  } cases[] = {
+      {66, 6, "612 792", false},
+      {32767, 1, "612 14400", true},  // 200 inches
+      {66, 32767, "612 66", true},    // lines a point apart
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.page_length);
+    const std::string path = at("sheet.pdf");
+    devices.map("lpt1", "pdf:" + path);
+    PaperSetup paper;
+    paper.page_length = k.page_length;
+    paper.lines_per_inch = k.lines_per_inch;
+    auto o = devices.open("lpt1", drives, screen, paper);
+    if (o.error != 0 && devices.reports().back()->problem.find("font") != std::string::npos)
+      GTEST_SKIP() << "no font for the PDF printer";
+    ASSERT_EQ(o.error, 0);
+    OutputChannel channel;
+    channel.attach(std::move(o.sink), "lpt1:");
+    channel.put("10 PRINT\r\n");
+    ASSERT_EQ(channel.close(), 0);
+    EXPECT_NE(test::read_file(path).find("/MediaBox [ 0 0 " + k.media_box + " ]"),
+              std::string::npos);
+    EXPECT_EQ(devices.reports().back()->problem.empty(), !k.said)
+        << devices.reports().back()->problem;
+  }
+}
+
 }  // namespace
 }  // namespace stelvan
