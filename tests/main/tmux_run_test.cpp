@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <sstream>
 #include <thread>
@@ -149,6 +151,13 @@ class FifoPrinter {
       return n < 0;
     }
   }
+  // Takes at most `most` bytes of what the FIFO holds, as a slow printer does.
+  void take_some(size_t most) {
+    char buf[4096];
+    ssize_t n = ::read(read_fd_, buf, std::min(most, sizeof buf));
+    for (ssize_t i = 0; i < n; ++i)
+      if (buf[i] != 0) printed_ += buf[i];
+  }
   void stop_filling() {
     if (fill_fd_ >= 0) ::close(fill_fd_);
     fill_fd_ = -1;
@@ -223,6 +232,69 @@ TEST(RealTerminal, APrinterThatHoldsTheProgramLeavesTheRightScreenUp) {
   EXPECT_EQ(out.find("Volume in drive C", out.find("Volume in drive C") + 1), std::string::npos);
   EXPECT_NE(out.find("10 PRINT \"HELLO\"\r\n20 END\r\n"), std::string::npos);
   EXPECT_NE(out.find("END LISTING [ c:\\prog.bas ]"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace stelvan
+
+namespace stelvan {
+namespace {
+
+// A printer that takes 50 KB a second: Escape pauses the program at once, in the middle
+// of a send, and after "c" the listing goes on where it stopped.
+TEST(RealTerminal, ThePauseKeyIsServedWhileASlowPrinterTakesTheListing) {
+  if (test::run_process({"tmux", "-V"}).status != 0) GTEST_SKIP() << "no tmux";
+  test::TempFolder folder;
+  const std::string& dir = folder.path();
+  ASSERT_FALSE(dir.empty());
+  std::string src;
+  const int lines = 12000;
+  for (int i = 1; i <= lines; ++i)
+    src += std::to_string(i * 10) + " PRINT \"LINE" + std::to_string(i) + "\"\r\n";
+  folder.file("PROG.BAS", src);
+  FifoPrinter printer(dir + "/PRINTER");
+  ASSERT_TRUE(printer.ready());
+  printer.stop_filling();
+  std::atomic<bool> reading{true};
+  std::thread slow([&] {
+    while (reading) {
+      printer.take_some(1000);
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  });
+  test::TmuxSession tmux({"env", "TERM=xterm-256color", STELVAN_BINARY,
+                          "--fixed-clock=1992-09-23T10:15:00", "--drive=C:" + dir,
+                          "--lpt1=" + dir + "/PRINTER", "/n=c:\\prog.bas"});
+  ASSERT_TRUE(tmux.started());
+  ASSERT_TRUE(tmux.wait_for("do You Want To List All Programs found IN $include Statements ?"));
+  tmux.send_keys({"n", "Enter"});
+  ASSERT_TRUE(tmux.wait_for("Program Setup Screen"));
+  tmux.send_keys({"Enter"});
+  ASSERT_TRUE(tmux.wait_for("SET PAPER TO TOP OF FORM", 15000));
+  tmux.send_keys({"Enter"});
+  ASSERT_TRUE(tmux.wait_for("listing  c:\\prog.bas", 15000));
+  // The first send of the listing is a quarter MiB: five seconds for this printer.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  tmux.send_keys({"Escape"});
+  EXPECT_TRUE(tmux.wait_for("Program Is Paused", 1500)) << "while the printer takes its send";
+  tmux.send_keys({"c"});
+  ASSERT_TRUE(tmux.wait_for("D O N E", 60000));
+  for (int i = 0; i < 200 && !tmux.ended(); ++i) usleep(50000);
+  EXPECT_EQ(tmux.exit_status(), 0);
+  reading = false;
+  slow.join();
+  printer.drain();
+  // Every line once, in order.
+  const std::string& out = printer.printed();
+  size_t at = 0;
+  for (int i = 1; i <= lines; ++i) {
+    std::string line = std::to_string(i * 10) + " PRINT \"LINE" + std::to_string(i) + "\"\r\n";
+    size_t next = out.find(line, at);
+    ASSERT_NE(next, std::string::npos) << line;
+    at = next + line.size();
+  }
+  const std::string first = "\n10 PRINT \"LINE1\"\r\n";
+  EXPECT_EQ(out.find(first, out.find(first) + 1), std::string::npos) << "nothing twice";
 }
 
 }  // namespace
