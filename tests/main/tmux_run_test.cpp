@@ -262,7 +262,9 @@ TEST(RealTerminal, ThePauseKeyIsServedWhileASlowPrinterTakesTheListing) {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
   });
-  test::TmuxSession tmux({"env", "TERM=xterm-256color", STELVAN_BINARY,
+  // The shell writes the exit status: tmux does not always have it at once.
+  test::TmuxSession tmux({"env", "TERM=xterm-256color", "sh", "-c",
+                          "\"$0\" \"$@\"; echo \"exit status $?\"", STELVAN_BINARY,
                           "--fixed-clock=1992-09-23T10:15:00", "--drive=C:" + dir,
                           "--lpt1=" + dir + "/PRINTER", "/n=c:\\prog.bas"});
   ASSERT_TRUE(tmux.started());
@@ -279,8 +281,7 @@ TEST(RealTerminal, ThePauseKeyIsServedWhileASlowPrinterTakesTheListing) {
   EXPECT_TRUE(tmux.wait_for("Program Is Paused", 1500)) << "while the printer takes its send";
   tmux.send_keys({"c"});
   ASSERT_TRUE(tmux.wait_for("D O N E", 60000));
-  for (int i = 0; i < 200 && !tmux.ended(); ++i) usleep(50000);
-  EXPECT_EQ(tmux.exit_status(), 0);
+  EXPECT_TRUE(tmux.wait_for("exit status 0"));
   reading = false;
   slow.join();
   printer.drain();
