@@ -63,11 +63,8 @@ class PrinterKeys : public testing::Test {
   const std::string accept_all = "n\r\r\r";
 
   void SetUp() override {
-    std::string src;
     // Some sends of 256 KiB, each taken in many parts.
-    for (int i = 1; i <= 24000; ++i)
-      src += std::to_string(i * 10) + " PRINT \"LINE" + std::to_string(i) + "\"\r\n";
-    m.write_file("PROG.BAS", src);
+    m.write_file("PROG.BAS", test::numbered_program(24000));
     m.set_keys(accept_all);
     ASSERT_EQ(m.run(kTail), 0);
     reference = test::without_free_space(*m.printer);

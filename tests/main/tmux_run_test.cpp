@@ -14,6 +14,7 @@
 
 #include "support/host_files.h"
 #include "support/process.h"
+#include "support/source_text.h"
 
 namespace stelvan {
 namespace {
@@ -247,11 +248,8 @@ TEST(RealTerminal, ThePauseKeyIsServedWhileASlowPrinterTakesTheListing) {
   test::TempFolder folder;
   const std::string& dir = folder.path();
   ASSERT_FALSE(dir.empty());
-  std::string src;
   const int lines = 12000;
-  for (int i = 1; i <= lines; ++i)
-    src += std::to_string(i * 10) + " PRINT \"LINE" + std::to_string(i) + "\"\r\n";
-  folder.file("PROG.BAS", src);
+  folder.file("PROG.BAS", test::numbered_program(lines));
   FifoPrinter printer(dir + "/PRINTER");
   ASSERT_TRUE(printer.ready());
   printer.stop_filling();
@@ -289,7 +287,7 @@ TEST(RealTerminal, ThePauseKeyIsServedWhileASlowPrinterTakesTheListing) {
   const std::string& out = printer.printed();
   size_t at = 0;
   for (int i = 1; i <= lines; ++i) {
-    std::string line = std::to_string(i * 10) + " PRINT \"LINE" + std::to_string(i) + "\"\r\n";
+    std::string line = test::numbered_line(i);
     size_t next = out.find(line, at);
     ASSERT_NE(next, std::string::npos) << line;
     at = next + line.size();

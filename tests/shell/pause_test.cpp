@@ -11,6 +11,7 @@
 #include "runtime/traps.h"
 #include "support/machine.h"
 #include "support/screen_rows.h"
+#include "support/source_text.h"
 #include "text/text_ops.h"
 
 namespace stelvan {
@@ -390,11 +391,8 @@ class PauseRuns : public testing::Test {
   const std::deque<KeyPress> accept_all = test::keys_of("n\r\r\r");
 
   void SetUp() override {
-    std::string src;
     // Long enough that the listing channel sends it in several parts.
-    for (int i = 1; i <= 24000; ++i)
-      src += std::to_string(i * 10) + " PRINT \"LINE" + std::to_string(i) + "\"\r\n";
-    m.write_file("PROG.BAS", src);
+    m.write_file("PROG.BAS", test::numbered_program(24000));
     m.set_keys(accept_all);
     ASSERT_EQ(m.run(kTail), 0);
     reference = normalized(*m.printer);
