@@ -84,7 +84,8 @@ class SigpipeHold {
 
 enum class TargetKind { disk_file, character_device, parallel_port, command, spooled_command };
 
-// How long a printer command may take to end once it is told to (a stop).
+// How long a printer command may take to end by itself once the run stops, and then
+// after SIGTERM.
 constexpr int kCommandGraceMs = 500;
 
 // A host file descriptor as a sink. Disk files are written blocking; character devices
@@ -156,7 +157,6 @@ class HostSink : public Sink {
       fd_ = -1;
       error = wait_for_end();
     } else if (kind_ == TargetKind::spooled_command) {
-      if (stop_ && child_ <= 0) return 0;  // a run that stops hands nothing on
       if (child_ <= 0 && !(child_ended_ && child_ok_)) {
         // The document, from its first byte, to a command started for it.
         ::lseek(fd_, 0, SEEK_SET);
@@ -181,7 +181,10 @@ class HostSink : public Sink {
     return error;
   }
 
-  void stop_waiting() override { stop_ = true; }
+  void stop_waiting() override {
+    stop_ = true;
+    waited_ms_ = 0;
+  }
 
   std::optional<DeviceFailure> failure() const override { return failure_; }
 
@@ -261,7 +264,9 @@ class HostSink : public Sink {
   // kSinkWaits.
   int wait_for_end() {
     while (!command_ended()) {
-      Waited w = wait_printer(ended_fd_, POLLIN, ended_fd_ >= 0 ? -1 : 20);
+      // A run that stops gives the command a moment to finish what it has.
+      Waited w = wait_printer(ended_fd_, POLLIN, ended_fd_ >= 0 ? -1 : 20,
+                              stop_ ? kCommandGraceMs : waits_.timeout_ms);
       if (w == Waited::woken) return kSinkWaits;
       if (w == Waited::timed_out) {
         if (!command_ended()) return kDeviceTimeout;
@@ -288,12 +293,12 @@ class HostSink : public Sink {
   }
 
   // Waits for the printer (events on fd; the command's messages are read meanwhile), at
-  // most until the device time-out or for slice_ms (then ready); a wake descriptor that
-  // becomes readable breaks the wait off.
-  Waited wait_printer(int fd, short events, int slice_ms) {
+  // most until limit_ms have been waited since the printer last took a byte, or for
+  // slice_ms (then ready); a wake descriptor that becomes readable breaks the wait off.
+  Waited wait_printer(int fd, short events, int slice_ms, int limit_ms) {
     using Clock = std::chrono::steady_clock;
     for (;;) {
-      int left = stop_ ? 0 : waits_.timeout_ms - waited_ms_;
+      int left = limit_ms - waited_ms_;
       if (left <= 0) return Waited::timed_out;
       std::array<pollfd, 4> p{};
       size_t n = 0;
@@ -308,7 +313,7 @@ class HostSink : public Sink {
           std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
       if (r < 0 && errno != EINTR) return Waited::ready;  // the write tells what is wrong
       if (r <= 0) {
-        if (slice_ms >= 0 && waited_ms_ < waits_.timeout_ms) return Waited::ready;
+        if (slice_ms >= 0 && waited_ms_ < limit_ms) return Waited::ready;
         continue;
       }
       if (p[1].revents != 0) take_messages();
@@ -374,7 +379,10 @@ class HostSink : public Sink {
       if (w < 0 && errno == EINTR) continue;
       if (w == 0 || errno == EAGAIN || errno == EWOULDBLOCK) {
         // Some drivers (the parallel port) always poll writable: wait a little instead.
-        Waited waited = ready_seen ? wait_printer(-1, 0, 20) : wait_printer(fd_, POLLOUT, -1);
+        // A run that stops waits for no byte.
+        int limit = stop_ ? 0 : waits_.timeout_ms;
+        Waited waited =
+            ready_seen ? wait_printer(-1, 0, 20, limit) : wait_printer(fd_, POLLOUT, -1, limit);
         if (waited == Waited::woken) {
           error = kSinkWaits;
           break;

@@ -136,8 +136,9 @@ TEST_F(PrinterWaitsHost, ACommandThatNeverEndsTimesOutAndIsEndedAtTheStop) {
     if (stop) channel.stop_waiting();
     auto start = Clock::now();
     EXPECT_EQ(channel.close(), kDeviceTimeout) << "it does not end";
-    EXPECT_GE(ms_since(start), stop ? 0 : 350);
-    EXPECT_LT(ms_since(start), stop ? 200 : 3000);
+    // A stop gives it half a second to finish by itself.
+    EXPECT_GE(ms_since(start), stop ? 450 : 350);
+    EXPECT_LT(ms_since(start), 3000);
     EXPECT_TRUE(channel.is_open()) << "the retry waits again";
     channel.discard();  // Q on the report: SIGTERM
     EXPECT_TRUE(process_gone(pid));
