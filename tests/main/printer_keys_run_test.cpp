@@ -27,7 +27,6 @@ struct SlowPaper {
   std::string bytes;
   bool holding = false;  // the last send was broken off with bytes still to come
   size_t sends = 0;
-  bool stopped = false;
 };
 
 // Takes at most 4 KiB a write, then would wait; once the run stops waiting it takes
@@ -37,7 +36,7 @@ class SlowPrinter : public Sink {
   explicit SlowPrinter(std::shared_ptr<SlowPaper> paper) : paper_(std::move(paper)) {}
   size_t write(const char* data, size_t n, int& error) override {
     ++paper_->sends;
-    if (paper_->stopped) {
+    if (stopped_) {
       error = kDeviceTimeout;
       return 0;
     }
@@ -47,10 +46,11 @@ class SlowPrinter : public Sink {
     error = take < n ? kSinkWaits : 0;
     return take;
   }
-  void stop_waiting() override { paper_->stopped = true; }
+  void stop_waiting() override { stopped_ = true; }
 
  private:
   std::shared_ptr<SlowPaper> paper_;
+  bool stopped_ = false;
 };
 
 bool pause_screen_shown(const Screen& s) {
@@ -71,6 +71,11 @@ class PrinterKeys : public testing::Test {
     ASSERT_GT(reference.size(), 600000u);
     m.io.clock = std::make_unique<FixedClock>(ClockReading{1992, 9, 23, 10, 15, 30, 0});
     m.io.devices.map_sink("lpt1", [this] { return std::make_unique<SlowPrinter>(paper); });
+  }
+  static std::string without_times(std::string s) {
+    for (size_t p = 0; (p = s.find("09-23-1992 ", p)) != std::string::npos; p += 19)
+      s.replace(p + 11, 8, "HH:MM:SS");
+    return s;
   }
   // Well into the listing, in the middle of a send.
   bool mid_send() const { return paper->holding && paper->bytes.size() > 300000; }
@@ -128,6 +133,20 @@ TEST_F(PrinterKeys, StopAndCtrlBreakDuringASendEndTheRunAtOnce) {
     EXPECT_LT(out.size(), reference.size());
     EXPECT_EQ(reference.compare(0, out.size(), out), 0);
   }
+}
+
+TEST_F(PrinterKeys, ARestartDuringASendListsAgainFromTheStart) {
+  test::ScriptedKeys& keys = m.set_keys(accept_all + "r" + accept_all, true);
+  keys.interrupt([&] { return mid_send(); }, test::scroll_lock_key());
+  EXPECT_EQ(m.run(kTail), 0);
+  // The first listing as far as the printer took it, then the whole second one (their
+  // time stamps aside: the clock moves on meanwhile).
+  std::string out = without_times(test::without_free_space(paper->bytes));
+  std::string whole = without_times(reference);
+  ASSERT_GT(out.size(), whole.size());
+  size_t first = out.size() - whole.size();
+  EXPECT_TRUE(out.substr(first) == whole);
+  EXPECT_TRUE(whole.compare(0, first, out, 0, first) == 0);
 }
 
 TEST_F(PrinterKeys, AStopSignalDuringASendEndsTheRunAsCtrlBreakDoes) {
