@@ -47,6 +47,11 @@ bool take_line_ends(HostOptions& out, std::string_view, const std::string& value
   return true;
 }
 
+bool take_qb_includes(HostOptions& out, std::string_view, const std::string&, std::string&) {
+  out.qb_includes = true;
+  return true;
+}
+
 bool take_mono(HostOptions& out, std::string_view, const std::string&, std::string&) {
   out.mono = true;
   return true;
@@ -121,6 +126,10 @@ const std::vector<HostOption>& host_option_table() {
        "belongs to\nit), unix at a line feed too, auto (the default)\nas unix for a file whose "
        "first 64 KiB hold line\nfeeds and no carriage return, else as dos",
        take_line_ends},
+      {"--qb-includes", nullptr, nullptr,
+       "when include files are listed, follow the\nQuickBASIC form '$INCLUDE: 'NAME' (also after\n"
+       "REM) too",
+       take_qb_includes},
       {"--mono", nullptr, nullptr, "run as on a single-page monochrome display", take_mono},
       {"--screen-log", nullptr, "FILE",
        "append the visible screen to FILE at every wait\nand at the end", take_screen_log},

@@ -22,6 +22,7 @@ struct HostOptions {
   std::vector<std::pair<char, std::string>> drives;          // letter, host folder
   std::vector<std::pair<std::string, std::string>> devices;  // "lpt1", target
   LineEnds line_ends = LineEnds::auto_detect;
+  bool qb_includes = false;
   std::optional<std::string> source_file;  // FILE: a host path, as given
   std::string command_tail;
 };

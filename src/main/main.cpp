@@ -47,6 +47,32 @@ void print_last_screen(const Screen& screen) {
   std::cout.flush();
 }
 
+// The note after the run on a source saved in an interpreter's binary form, which lists
+// as a jumble of bytes: how to get it as text. "" for a text file.
+std::string tokenized_note(uint8_t mark) {
+  const char* how = nullptr;
+  switch (mark) {
+    case 255:
+      how =
+          "a tokenized GW-BASIC or BASICA file; load it in the interpreter and save it as "
+          "text with SAVE \"NAME\",A";
+      break;
+    case 254:
+      how =
+          "a protected GW-BASIC or BASICA file, which the interpreter does not save as "
+          "text; list an unprotected copy saved with SAVE \"NAME\",A";
+      break;
+    case 252:
+      how =
+          "a QuickBASIC file in its fast-load format; save it as text with Save As, "
+          "format Text, in QuickBASIC";
+      break;
+    default:
+      return "";
+  }
+  return std::string("stelvan: the source file looks like ") + how + "\n";
+}
+
 // Writes the text of --help or --version; 1 when standard output cannot take it.
 int print_answer(const std::string& text) {
   if (std::fputs(text.c_str(), stdout) == EOF || std::fflush(stdout) != 0) {
@@ -120,6 +146,7 @@ int set_up_host(const std::vector<std::string>& args, HostOptions& options, Plat
   if (options.fixed_clock) io.clock = std::make_unique<FixedClock>(*options.fixed_clock);
   io.command_tail = options.command_tail;
   io.line_ends = options.line_ends;
+  io.qb_includes = options.qb_includes;
   io.program_path = settings_program_path(own_path());
 
   return -1;
@@ -155,6 +182,7 @@ int run_with_terminal(Platform& io, const HostOptions& options) {
   if (terminal) terminal->stop();
   print_last_screen(io.screen);
   std::cerr << report_text(io.devices.reports());
+  std::cerr << tokenized_note(io.tokenized_mark);
   return status;
 }
 

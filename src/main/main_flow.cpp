@@ -116,6 +116,8 @@ bool ask_follow_includes(Ctx& c) {
   print_line(c, "TO " + s.printer_device);
   print_line(c);
   check_events(c);
+  // Listed as it stands all the same; the note after the run tells how to get its text.
+  c.io.tokenized_mark = tokenized_mark(c, 1);
   for (;;) {
     // A line is read, prepared, counted and printed, or descended into.
     if (list_source_line(c)) continue;

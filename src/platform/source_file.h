@@ -41,6 +41,8 @@ class SourceFile {
   int load() { return pos_ < len_ && !skip_lf_ ? 0 : load_more(); }
   // After load() gave 0: true when no character is left or the next one is code 26.
   bool at_end() const { return pos_ >= len_ || pos_ == eof_mark_; }
+  // After load() gave 0 and at_end() is false: the next byte, left to be read.
+  uint8_t next_byte() const { return static_cast<uint8_t>(buf_[pos_]); }
   // After load() gave 0 and at_end() is false: the next bytes of the current line, at
   // most `most` of them, straight from the read buffer (valid until the next load).
   // line_end is true when the line ends after them; its line end is passed over then.

@@ -35,6 +35,8 @@ struct Platform {
   std::string program_path;         // the program's host path, or its config-folder place
   bool monochrome = false;          // a single-page display (--mono, few colours)
   LineEnds line_ends = LineEnds::auto_detect;  // --line-ends
+  bool qb_includes = false;                    // --qb-includes: '$INCLUDE: 'NAME' followed too
+  uint8_t tokenized_mark = 0;  // the listed file's first byte when in a binary form, else 0
 };
 
 struct Ctx;
@@ -86,6 +88,7 @@ struct RunState {
   std::string search_path;
   // Listing engine
   std::array<std::string, 11> source_stack{};
+  std::array<std::string, 11> source_paths{};  // the path each level's file was opened by
   std::array<int32_t, 11> lines_read{};
   int include_level = 0;
   bool follow_includes = false;

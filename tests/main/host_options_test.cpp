@@ -24,7 +24,7 @@ TEST(HostOptions, OptionsAndTheCommandTail) {
   std::string error;
   ASSERT_TRUE(parse_host_options(
       {"--mono", "--drive=d:/tmp", "--lpt2=|lp -d office", "--fixed-clock=1992-09-23T10:15:00",
-       "--screen-log=s.log", "/n=c:src/prog.bas", "/x"},
+       "--screen-log=s.log", "--qb-includes", "/n=c:src/prog.bas", "/x"},
       o, error))
       << error;
   EXPECT_TRUE(o.mono);
@@ -38,6 +38,7 @@ TEST(HostOptions, OptionsAndTheCommandTail) {
   EXPECT_EQ(o.fixed_clock->minute, 15);
   EXPECT_EQ(o.screen_log, "s.log");
   EXPECT_EQ(o.line_ends, LineEnds::auto_detect);
+  EXPECT_TRUE(o.qb_includes);
   EXPECT_FALSE(o.source_file.has_value());
   EXPECT_EQ(o.command_tail, "/n=c:src\\prog.bas /x");
 }
@@ -230,6 +231,38 @@ TEST_F(HostCommandLine, AHostFileIsListedUnderItsDosPath) {
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_NE(test::read_file(dir + "/D.PRN").find("LISTING [ D:\\ALONGP~1.BAS ]"),
             std::string::npos);
+}
+
+// A source saved in an interpreter's binary form is listed as it stands; one line after
+// the run tells how to save it as text.
+TEST_F(HostCommandLine, ATokenizedSourceGetsANoteOnHowToSaveItAsText) {
+  struct Case {
+    char mark;
+    const char* note;
+  } cases[] = {
+      {'\xFF',
+       "stelvan: the source file looks like a tokenized GW-BASIC or BASICA file; load it "
+       "in the interpreter and save it as text with SAVE \"NAME\",A\n"},
+      {'\xFE',
+       "stelvan: the source file looks like a protected GW-BASIC or BASICA file, which "
+       "the interpreter does not save as text; list an unprotected copy saved with "
+       "SAVE \"NAME\",A\n"},
+      {'\xFC',
+       "stelvan: the source file looks like a QuickBASIC file in its fast-load format; "
+       "save it as text with Save As, format Text, in QuickBASIC\n"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.note);
+    std::string source = dir + "/TOKENS.BAS";
+    std::ofstream(source, std::ios::binary)
+        << k.mark << std::string("\x1e\x12\x0a\x00\x91 \"HI\"\x00\x00\x00\x1a", 14);
+    std::string out = dir + "/OUT.PRN";
+    auto run = test::run_process(
+        {STELVAN_BINARY, "--fixed-clock=1992-09-23T10:15:00", "--lpt1", out, source}, "n\r\r\r");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "stelvan: the listing went to " + out + " (LPT1)\n" + k.note);
+    EXPECT_NE(test::read_file(out).find("END LISTING [ "), std::string::npos);
+  }
 }
 
 TEST_F(HostCommandLine, HelpAndVersionFailWhenTheirOutputCannotBeWritten) {
