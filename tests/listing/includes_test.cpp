@@ -322,6 +322,31 @@ TEST(Includes, TheCommentFormIsFollowedOnlyWhenAllowed) {
   }
 }
 
+// Comments that begin like the comment form but name no file are listed exactly as they
+// are without it, however far their blanks reach into the line.
+TEST(Includes, CommentsThatNameNoFileAreListedAsWithoutTheCommentForm) {
+  const std::string wide(300, ' ');
+  const std::string text = wide + "'" + wide + "$INCLUDEX: 'A.BI'\r\n" +   //
+                           "REM" + wide + "$INCLUDE 'A.BI'\r\n" +          //
+                           "'" + wide + wide + "$include: \"A.BI\"\r\n" +  //
+                           "rem$INCLUDE: 'A.BI'\r\n" +                     //
+                           "  ' a remark\r\n";
+  std::string listed[2];
+  for (bool allowed : {false, true}) {
+    Lister l;
+    l.m.io.qb_includes = allowed;
+    l.m.write_file("M.BAS", text);
+    l.m.write_file("A.BI", "A\r\n");
+    l.m.set_keys("\r");  // a line followed by mistake stops at the error report
+    l.start("C:\\M.BAS");
+    l.list_all();
+    listed[allowed] = l.printed();
+  }
+  EXPECT_NE(listed[0].find("\r\nREM" + std::string(92, ' ') + "|\r\n"), std::string::npos)
+      << listed[0];
+  EXPECT_EQ(listed[1], listed[0]);
+}
+
 TEST(Includes, FailuresStopTheProgramThroughTheGeneralTrap) {
   struct Case {
     const char* name;
