@@ -107,6 +107,8 @@ int list_plain_lines(Ctx& c, SourceFile& file) {
 
 void open_source(Ctx& c, const std::string& path, int channel) {
   if (channel < 1 || channel > 10) raise_error(kSubscriptOutOfRange);
+  // An include file is named in the stop line as it was written.
+  if (channel > 1) c.st.opening = path;
   run_step(c, [&] {
     auto resolved = c.io.drives.resolve_existing(path);
     check(resolved.error);
@@ -114,6 +116,7 @@ void open_source(Ctx& c, const std::string& path, int channel) {
     check(file->open(resolved.host_path, c.io.line_ends));
     c.st.input[channel] = std::move(file);
   });
+  c.st.opening.clear();
 }
 
 bool source_at_end(Ctx& c, int channel) {

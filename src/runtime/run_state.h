@@ -4,7 +4,9 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/devices.h"
@@ -13,12 +15,33 @@
 #include "platform/screen.h"
 #include "platform/settings_store.h"
 #include "platform/source_file.h"
+#include "platform/status_line.h"
 #include "runtime/errors.h"
 
 namespace stelvan {
 
 class Terminal;
 class ScreenLog;
+
+// Layout options of the command line: each replaces the settings file's value for this
+// run; `includes` is the include question's answer, which is then not asked.
+struct LayoutOptions {
+  std::optional<int> width;
+  std::optional<int> length;
+  std::optional<int> lines_per_inch;
+  std::optional<bool> page_format;
+  std::optional<bool> includes;
+};
+
+// How the run is driven. In batch mode no screen waits for a key or sleeps: the files
+// are listed in turn, and each failure is one line on standard error.
+struct RunOptions {
+  bool batch = false;
+  std::vector<std::string> files;     // batch mode: the DOS paths of the files to list
+  int files_refused = 0;              // files of the command line that could not be opened
+  std::optional<std::string> output;  // -o: the target of the listing's printer
+  LayoutOptions layout;
+};
 
 // The host machine as the program sees it.
 struct Platform {
@@ -35,6 +58,9 @@ struct Platform {
   std::string program_path;         // the program's host path, or its config-folder place
   bool monochrome = false;          // a single-page display (--mono, few colours)
   LineEnds line_ends = LineEnds::auto_detect;  // --line-ends
+  RunOptions run;
+  StatusLine status;  // standard error
+  ListingCount listings{0, 0, 1};
 };
 
 struct Ctx;
@@ -93,7 +119,11 @@ struct RunState {
   std::string source_extension;
   std::string start_directory;
   std::string current_line;
-  std::string line_buffer;  // storage reused by the line preparation
+  std::string opening;          // the include file being opened, as written, for the stop line
+  bool printer_failed = false;  // the failing step was a send to the printer
+  int pages_ejected = 0;        // form feeds sent, for the progress of the listing
+  int progress_shown = -1;      // the percent last put in the window title
+  std::string line_buffer;      // storage reused by the line preparation
   int lines_left_seen = 0;
   // Channels: input channels 1 to 10 and the listing channel (256).
   std::array<std::unique_ptr<SourceFile>, 11> input{};

@@ -289,7 +289,7 @@ TEST(PauseScreen, StopDuringATimedWaitEndsAfterOneSecondWithoutClearing) {
   Screen& s = b.m.io.screen;
   print_at(b.c, 5, 1, "WORKING");
   b.keys->interrupt([&] { return b.now_ms() >= 2000; }, escape_key());
-  EXPECT_EQ(test::end_status([&] { wait_seconds(b.c, 10); }), 0);
+  EXPECT_EQ(test::end_status([&] { wait_seconds(b.c, 10); }), 130);
   // One second after the answer; the rest of the timed wait does not pass.
   EXPECT_EQ(b.now_ms(), 3000);
   EXPECT_EQ(s.visible_page(), 0);
@@ -339,7 +339,7 @@ TEST(CtrlBreak, EndsATimedWaitAndDiscardsTheKeysTypedAhead) {
   PauseBench b;
   for (const KeyPress& k : {ctrl_break_key(), test::keys_of("x")[0], escape_key()})
     b.keys->interrupt([&] { return b.now_ms() >= 1000; }, k);
-  EXPECT_EQ(test::end_status([&] { wait_seconds(b.c, 10); }), 0);
+  EXPECT_EQ(test::end_status([&] { wait_seconds(b.c, 10); }), 130);
   EXPECT_EQ(b.now_ms(), 1000);
   EXPECT_EQ(b.keys->interrupts_left(), 0u);
   EXPECT_FALSE(b.m.io.keyboard.key_waiting());
@@ -466,7 +466,7 @@ TEST_F(PauseRuns, CtrlBreakEndsTheListingAndDiscardsTheKeysTypedAhead) {
   ScriptedKeys& keys = stage(accept_all);
   for (const KeyPress& k : {ctrl_break_key(), test::keys_of("x")[0], escape_key()})
     keys.interrupt([&] { return listing_under_way(); }, k);
-  EXPECT_EQ(m.run(kTail), 0);
+  EXPECT_EQ(m.run(kTail), 130);
   EXPECT_EQ(keys.interrupts_left(), 0u);
   std::string out = normalized(*m.printer);
   EXPECT_LT(out.size(), reference.size());
