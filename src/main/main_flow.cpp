@@ -144,9 +144,9 @@ void list_main_file(Ctx& c) {
   run_step(c, [&] { check(c.io.drives.set_current_drive(s.start_directory[0])); });
 }
 
-// After a file of a batch that could not be listed: its channels closed, the listing
-// engine's values back at their start for the next file.
-void end_stopped_file(Ctx& c) {
+// Before each file of a batch, also after one that could not be listed: the input
+// channels closed and the listing engine's values back at their start.
+void reset_listing_engine(Ctx& c) {
   RunState& s = c.st;
   for (auto& in : s.input) in.reset();
   s.source_stack = {};
@@ -162,13 +162,14 @@ void end_stopped_file(Ctx& c) {
   s.follow_includes = c.io.run.layout.includes.value_or(false);
   int failed = c.io.run.files_refused;
   for (const std::string& path : c.io.run.files) {
+    reset_listing_engine(c);
     try {
       take_source(c, path);
       if (!s.listing.is_open()) set_up_output(c);
       list_main_file(c);
     } catch (const FileStopped&) {
       ++failed;
-      end_stopped_file(c);
+      reset_listing_engine(c);
     }
   }
   if (s.listing.is_open()) listing_close(c);
