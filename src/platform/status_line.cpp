@@ -41,10 +41,11 @@ void StatusLine::line(std::string_view text) {
 void StatusLine::progress(std::string_view text) {
   if (!progress_ || held_) return;
   int64_t now = steady_ms();
-  if (drawn_ && now - drawn_at_ms_ < kRedrawMs) return;
+  if (drawn_ && (now - drawn_at_ms_ < kRedrawMs || text == drawn_text_)) return;
   drawn_at_ms_ = now;
   drawn_ = true;
-  send("\r" + std::string(text) + "\x1b[K");
+  drawn_text_ = text;
+  send("\r" + drawn_text_ + "\x1b[K");
 }
 
 void StatusLine::clear_progress() {

@@ -20,7 +20,7 @@ class StatusLine {
   void hold(bool on) { held_ = on; }
   // One line; its line end is added.
   void line(std::string_view text);
-  // Redraws the progress line, at most ten times a second.
+  // Redraws the progress line when it has changed, at most ten times a second.
   void progress(std::string_view text);
   // Takes the progress line away.
   void clear_progress();
@@ -37,6 +37,7 @@ class StatusLine {
   bool held_ = false;
   bool drawn_ = false;  // a progress line is on the terminal
   int64_t drawn_at_ms_ = 0;
+  std::string drawn_text_;
   std::string lines_;
   std::string waiting_;
 };

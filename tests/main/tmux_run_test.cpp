@@ -225,5 +225,37 @@ TEST(RealTerminal, APrinterThatHoldsTheProgramLeavesTheRightScreenUp) {
   EXPECT_NE(out.find("END LISTING [ c:\\prog.bas ]"), std::string::npos);
 }
 
+TEST(RealTerminal, TheWindowTitleShowsTheListingsProgressAndIsGivenBack) {
+  if (test::run_process({"tmux", "-V"}).status != 0) GTEST_SKIP() << "no tmux";
+  test::TempFolder folder;
+  const std::string& dir = folder.path();
+  ASSERT_FALSE(dir.empty());
+  // A pipe as the source holds the listing until the test writes it.
+  const std::string fifo = dir + "/PIPE.BAS";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  test::TmuxSession tmux(
+      {"sh", "-c", "printf '\\033]2;before\\007'; \"$@\"; echo \"exit status $?\"; sleep 30", "sh",
+       "env", "TERM=xterm-256color", STELVAN_BINARY, "--fixed-clock=1992-09-23T10:15:00",
+       "--drive=C:" + dir, "--lpt1=" + dir + "/OUT.PRN", "--no-includes", "/n=c:\\pipe.bas"});
+  ASSERT_TRUE(tmux.started());
+  ASSERT_TRUE(tmux.wait_for("Program Setup Screen"));
+  tmux.send_keys({"Enter"});
+  ASSERT_TRUE(tmux.wait_for("SET PAPER TO TOP OF FORM"));
+  tmux.send_keys({"Enter"});
+  std::string title;
+  for (int i = 0; i < 200 && title != "stelvan: c:\\pipe.bas 0%"; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    title = tmux.format("#{pane_title}");
+  }
+  EXPECT_EQ(title, "stelvan: c:\\pipe.bas 0%");
+  int writer = ::open(fifo.c_str(), O_WRONLY);
+  ASSERT_GE(writer, 0);
+  const std::string line = "10 PRINT \"P\"\r\n";
+  ASSERT_EQ(::write(writer, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+  ::close(writer);
+  ASSERT_TRUE(tmux.wait_for("exit status 0")) << tmux.capture();
+  EXPECT_EQ(tmux.format("#{pane_title}"), "before");
+}
+
 }  // namespace
 }  // namespace stelvan

@@ -1,0 +1,134 @@
+// Batch mode as a script runs it: the real program with TERM=dumb, with standard input
+// closed or empty, with the listing on standard output; the progress line only on a
+// terminal.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "support/host_files.h"
+#include "support/machine.h"
+#include "support/process.h"
+
+namespace stelvan {
+namespace {
+
+const std::string kClock = "--fixed-clock=1992-09-23T10:15:00";
+
+struct BatchFiles {
+  test::TempFolder folder;
+  std::string dir = folder.path();
+  BatchFiles() {
+    folder.file("A.BAS", "10 PRINT \"A\"\r\n20 END\r\n");
+    folder.file("B.BAS", "10 PRINT \"B\"\r\n");
+  }
+  std::string at(const std::string& name) const { return dir + "/" + name; }
+};
+
+TEST(BatchProcess, ListsWithoutATerminalWhateverStandardInputIs) {
+  BatchFiles f;
+  // A dumb terminal type, and standard input empty, closed, or holding keys that a run
+  // with screens would take: none of it matters.
+  const std::vector<std::string> closed_input = {"sh", "-c", "exec 0<&-; exec \"$@\"", "sh"};
+  struct Case {
+    const char* name;
+    std::vector<std::string> before;
+    std::string input;
+  } cases[] = {
+      {"TERM=dumb, empty input", {"env", "TERM=dumb"}, ""},
+      {"input closed", closed_input, ""},
+      {"keys on the input", {"env", "TERM=dumb"}, "y\r\r\r"},
+  };
+  std::string first;
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.name);
+    std::vector<std::string> args = t.before;
+    for (const std::string& a :
+         {std::string(STELVAN_BINARY), kClock, std::string("--width=80"),
+          std::string("--page-format=on"), std::string("-o"), f.at("OUT.PRN"), f.at("A.BAS")})
+      args.push_back(a);
+    auto run = test::run_process(args, t.input);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "stelvan: the listing went to " + f.at("OUT.PRN") + " (LPT1)\n");
+    EXPECT_EQ(run.out, "");
+    std::string listing = test::without_free_space(test::read_file(f.at("OUT.PRN")));
+    EXPECT_EQ(listing.substr(0, 5), "\x11\r\f\r\n");
+    EXPECT_NE(listing.find("10 PRINT \"A\"\r\n20 END\r\n"), std::string::npos);
+    if (first.empty()) first = listing;
+    EXPECT_TRUE(listing == first);
+  }
+}
+
+TEST(BatchProcess, SeveralFilesOnStandardOutput) {
+  BatchFiles f;
+  auto to_file = test::run_process(
+      {STELVAN_BINARY, kClock, "-o", "text:" + f.at("ALL.TXT"), f.at("A.BAS"), f.at("B.BAS")});
+  ASSERT_EQ(to_file.status, 0) << to_file.err;
+  for (const std::string& target : {std::string("-"), std::string("text:-")}) {
+    SCOPED_TRACE(target);
+    auto run = test::run_process(
+        {STELVAN_BINARY, kClock, "-q", "--output=" + target, f.at("A.BAS"), f.at("B.BAS")});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err.rfind("stelvan: the listing went to standard output (LPT1", 0), 0u)
+        << run.err;
+    EXPECT_LT(run.out.find("END LISTING [ C:"), run.out.find("10 PRINT \"B\""));
+    if (target == "text:-") {
+      EXPECT_TRUE(test::without_free_space(run.out) ==
+                  test::without_free_space(test::read_file(f.at("ALL.TXT"))));
+    }
+  }
+}
+
+TEST(BatchProcess, FailuresAreOneLineEachAndTheStatusSaysSo) {
+  BatchFiles f;
+  f.folder.file("EMPTY.BAS", "");
+  auto run = test::run_process({STELVAN_BINARY, kClock, "-o", f.at("OUT.PRN"), f.at("A.BAS"),
+                                f.at("missing.bas"), f.at("EMPTY.BAS"), f.at("B.BAS")});
+  EXPECT_EQ(run.status, 1);
+  std::string dos = run.err.substr(run.err.find("stelvan: C:"));
+  EXPECT_EQ(run.err, "stelvan: cannot open '" + f.at("missing.bas") +
+                         "': No such file or directory\n" + dos.substr(0, dos.find('\n') + 1) +
+                         "stelvan: the listing went to " + f.at("OUT.PRN") +
+                         " (LPT1), 2 of 4 listings complete\n");
+  EXPECT_NE(dos.find("\\EMPTY.BAS: 62 INPUT PAST END\n"), std::string::npos) << dos;
+  EXPECT_NE(test::read_file(f.at("OUT.PRN")).find("10 PRINT \"B\""), std::string::npos);
+  // No file that can be opened: nothing is listed.
+  auto none = test::run_process({STELVAN_BINARY, "-o", f.at("NONE.PRN"), f.at("missing.bas")});
+  EXPECT_EQ(none.status, 1);
+  EXPECT_EQ(none.err,
+            "stelvan: cannot open '" + f.at("missing.bas") + "': No such file or directory\n");
+}
+
+TEST(BatchProcess, TheProgressLineIsShownOnATerminalAndClearedAtTheEnd) {
+  if (test::run_process({"tmux", "-V"}).status != 0) GTEST_SKIP() << "no tmux";
+  BatchFiles f;
+  // A pipe as the source holds the listing until the test writes it.
+  const std::string fifo = f.at("PIPE.BAS");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  test::TmuxSession tmux({"sh", "-c", "\"$@\"; echo \"exit status $?\"; sleep 30", "sh",
+                          STELVAN_BINARY, kClock, "--page-format=on", "-o", f.at("OUT.PRN"),
+                          "--drive=D:" + f.dir, "/n=d:PIPE.BAS"});
+  ASSERT_TRUE(tmux.started());
+  std::string pane;
+  ASSERT_TRUE(tmux.wait_until(
+      [](const std::string& p) {
+        return p.find("stelvan: d:PIPE.BAS  0%  2 pages") != std::string::npos;
+      },
+      pane))
+      << pane;
+  int writer = ::open(fifo.c_str(), O_WRONLY);
+  ASSERT_GE(writer, 0);
+  const std::string line = "10 PRINT \"P\"\r\n";
+  ASSERT_EQ(::write(writer, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+  ::close(writer);
+  ASSERT_TRUE(tmux.wait_for("exit status 0")) << tmux.capture();
+  pane = tmux.capture();
+  EXPECT_EQ(pane.find("0%"), std::string::npos) << pane;
+  EXPECT_NE(pane.find("stelvan: the listing went to"), std::string::npos) << pane;
+  // Without a terminal, no progress line.
+  auto run = test::run_process({STELVAN_BINARY, kClock, "-o", f.at("OUT2.PRN"), f.at("A.BAS")});
+  EXPECT_EQ(run.err.find('\r'), std::string::npos);
+}
+
+}  // namespace
+}  // namespace stelvan
