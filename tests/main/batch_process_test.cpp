@@ -6,6 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "support/host_files.h"
 #include "support/machine.h"
 #include "support/process.h"
@@ -14,13 +17,36 @@ namespace stelvan {
 namespace {
 
 const std::string kClock = "--fixed-clock=1992-09-23T10:15:00";
+// The settings file beside the program is shared with the other tests that run it: the
+// layout is given in full.
+const std::vector<std::string> kLayout = {"--width=80", "--length=66", "--lpi=6",
+                                          "--page-format=on"};
 
+std::vector<std::string> batch_run(std::vector<std::string> args) {
+  std::vector<std::string> all = {STELVAN_BINARY, kClock};
+  all.insert(all.end(), kLayout.begin(), kLayout.end());
+  all.insert(all.end(), args.begin(), args.end());
+  return all;
+}
+
+// A folder whose name fits 8.3: an alias would depend on the other names in /tmp, which
+// tests running at the same time make and remove.
 struct BatchFiles {
-  test::TempFolder folder;
-  std::string dir = folder.path();
+  std::string dir;
   BatchFiles() {
-    folder.file("A.BAS", "10 PRINT \"A\"\r\n20 END\r\n");
-    folder.file("B.BAS", "10 PRINT \"B\"\r\n");
+    char pattern[] = "/tmp/sbXXXXXX";
+    if (::mkdtemp(pattern) != nullptr) dir = pattern;
+    file("A.BAS", "10 PRINT \"A\"\r\n20 END\r\n");
+    file("B.BAS", "10 PRINT \"B\"\r\n");
+  }
+  ~BatchFiles() {
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+  BatchFiles(const BatchFiles&) = delete;
+  BatchFiles& operator=(const BatchFiles&) = delete;
+  void file(const std::string& name, const std::string& bytes) const {
+    std::ofstream(at(name), std::ios::binary) << bytes;
   }
   std::string at(const std::string& name) const { return dir + "/" + name; }
 };
@@ -61,13 +87,13 @@ TEST(BatchProcess, ListsWithoutATerminalWhateverStandardInputIs) {
 
 TEST(BatchProcess, SeveralFilesOnStandardOutput) {
   BatchFiles f;
-  auto to_file = test::run_process(
-      {STELVAN_BINARY, kClock, "-o", "text:" + f.at("ALL.TXT"), f.at("A.BAS"), f.at("B.BAS")});
+  auto to_file =
+      test::run_process(batch_run({"-o", "text:" + f.at("ALL.TXT"), f.at("A.BAS"), f.at("B.BAS")}));
   ASSERT_EQ(to_file.status, 0) << to_file.err;
   for (const std::string& target : {std::string("-"), std::string("text:-")}) {
     SCOPED_TRACE(target);
-    auto run = test::run_process(
-        {STELVAN_BINARY, kClock, "-q", "--output=" + target, f.at("A.BAS"), f.at("B.BAS")});
+    auto run =
+        test::run_process(batch_run({"-q", "--output=" + target, f.at("A.BAS"), f.at("B.BAS")}));
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err.rfind("stelvan: the listing went to standard output (LPT1", 0), 0u)
         << run.err;
@@ -81,7 +107,7 @@ TEST(BatchProcess, SeveralFilesOnStandardOutput) {
 
 TEST(BatchProcess, FailuresAreOneLineEachAndTheStatusSaysSo) {
   BatchFiles f;
-  f.folder.file("EMPTY.BAS", "");
+  f.file("EMPTY.BAS", "");
   auto run = test::run_process({STELVAN_BINARY, kClock, "-o", f.at("OUT.PRN"), f.at("A.BAS"),
                                 f.at("missing.bas"), f.at("EMPTY.BAS"), f.at("B.BAS")});
   EXPECT_EQ(run.status, 1);

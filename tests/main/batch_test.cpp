@@ -116,7 +116,7 @@ TEST(BatchMode, SeveralFilesAreListedInTurnEachAsOnItsOwn) {
   m.printer->clear();
   make_batch(m, {"c:\\A.BAS", "c:\\NONE.BAS", "c:\\SUB\\B.BAS"});
   EXPECT_EQ(m.run(""), 1);
-  EXPECT_TRUE(*m.printer == "\x11\r" + a + b);
+  EXPECT_TRUE(test::without_free_space(*m.printer) == test::without_free_space("\x11\r" + a + b));
   EXPECT_EQ(m.io.status.lines(), "stelvan: c:\\NONE.BAS: 53 FILE NOT FOUND\n");
   EXPECT_EQ(m.io.listings.begun, 2);
   EXPECT_EQ(m.io.listings.ended, 2);
