@@ -304,7 +304,7 @@ std::string help_text() {
       "\n"
       "  FILE                  the source file as a host path (absolute, or\n"
       "                        relative to the current folder), listed under its\n"
-      "                        DOS name (C:\\HOME\\ME\\PROG.BAS)\n"
+      "                        DOS name (C:\\HOME\\ME\\PROG.BAS); several in batch mode\n"
       "  /n=PATH               the source file as a DOS path (c:\\src\\prog.bas; /\n"
       "                        may be used for \\); without FILE or /n= the file\n"
       "                        finder starts\n"
