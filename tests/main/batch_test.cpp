@@ -233,5 +233,42 @@ TEST(InteractiveRun, ThePauseScreensStopEndsTheRunWith130) {
   EXPECT_EQ(m.io.listings.ended, 0);
 }
 
+TEST(LayoutOptions, TheSetupScreenShowsThemAndSavesThemOnlyWhenAnItemChanges) {
+  struct Case {
+    const char* name;
+    std::string keys;
+    bool saved;
+  } cases[] = {
+      {"accepted as shown", "\r\r", false},
+      {"an item changed", "4\r\r", true},  // 8 lines per inch back to 6
+  };
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.name);
+    test::TestMachine m;
+    m.write_settings("lpt1:", 66, 132, false);
+    m.write_file("A.BAS", "10 END\r\n");
+    const std::string before = m.read_file("$morwe.nt$");
+    m.io.run.layout = {80, std::nullopt, 8, true, false};
+    std::vector<std::string> shown;
+    auto& keys = m.set_keys(t.keys);
+    keys.before_read = [&](bool) {
+      if (shown.empty() && m.row(5, 2).find("Program Setup Screen") != std::string::npos)
+        shown = {m.row(10, 2), m.row(12, 2), m.row(14, 2)};
+    };
+    // No include question: the keys go to the setup screen and the notice.
+    EXPECT_EQ(m.run("/n=c:\\A.BAS"), 0);
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[0], "    2: Page Width (chars)          :   80");
+    EXPECT_EQ(shown[1], "    3: Page Length (lines)         :   88");
+    EXPECT_EQ(shown[2], "    4: Printing Lines Per Inch     :   8");
+    const std::string after = m.read_file("$morwe.nt$");
+    if (t.saved) {
+      EXPECT_NE(after.find("\r\n 66\r\n 80\r\n 6\r\n 8\r\n\f\r\n"), std::string::npos) << after;
+    } else {
+      EXPECT_EQ(after, before);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace stelvan
