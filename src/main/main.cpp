@@ -18,6 +18,7 @@
 #include "platform/config_folder.h"
 #include "platform/host_config.h"
 #include "platform/printer_report.h"
+#include "platform/printer_target.h"
 #include "platform/screen_log.h"
 #include "platform/terminal.h"
 #include "text/text_ops.h"
@@ -76,7 +77,7 @@ int set_up_host(const std::vector<std::string>& args, HostOptions& options, Plat
     return 2;
   }
   for (auto& [device, target] : options.devices) {
-    std::string problem = Devices::target_problem(target);
+    std::string problem = target_problem(target);
     if (!problem.empty()) {
       std::cerr << "stelvan: --" << device << ": " << problem
                 << "\nTry 'stelvan --help' for more information.\n";
@@ -85,7 +86,7 @@ int set_up_host(const std::vector<std::string>& args, HostOptions& options, Plat
     targets.emplace_back(device, target);
   }
   if (options.output) {
-    std::string problem = Devices::target_problem(*options.output);
+    std::string problem = target_problem(*options.output);
     if (!problem.empty()) {
       std::cerr << "stelvan: -o: " << problem << "\nTry 'stelvan --help' for more information.\n";
       return 2;

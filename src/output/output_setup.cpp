@@ -8,6 +8,7 @@
 #include "output/printer_choice.h"
 #include "output/printer_recovery.h"
 #include "output/settings_file.h"
+#include "platform/printer_target.h"
 #include "runtime/console.h"
 #include "runtime/events.h"
 #include "runtime/line_input.h"
@@ -53,7 +54,7 @@ void apply_layout_options(Ctx& c) {
 // port (a file, the screen) gives way to LPT1.
 void use_output_target(Ctx& c) {
   if (!c.io.run.output) return;
-  std::string device = Devices::device_of(c.st.printer_device);
+  std::string device = device_of(c.st.printer_device);
   if (device.empty() || device == "SCRN") {
     c.st.printer_device = "lpt1:";
     device = "LPT1";

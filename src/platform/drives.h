@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/devices.h"
+#include "platform/device_failure.h"
 
 namespace stelvan {
 

@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "platform/config_folder.h"
-#include "platform/devices.h"
+#include "platform/printer_target.h"
 
 namespace stelvan {
 
@@ -44,13 +44,12 @@ bool read_host_config(const std::string& path,
     size_t eq = text.find('=');
     std::string key = trimmed(text.substr(0, eq));
     for (char& ch : key) ch = static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch + 32 : ch);
-    if (eq == std::string::npos || Devices::device_of(key).empty() || key.back() == ':' ||
-        key == "scrn") {
+    if (eq == std::string::npos || device_of(key).empty() || key.back() == ':' || key == "scrn") {
       error = where + "want PORT = TARGET, PORT one of lpt1 to lpt3 or com1 to com4";
       return false;
     }
     std::string target = trimmed(text.substr(eq + 1));
-    std::string problem = target.empty() ? "no target after =" : Devices::target_problem(target);
+    std::string problem = target.empty() ? "no target after =" : target_problem(target);
     if (!problem.empty()) {
       error = where + problem;
       return false;

@@ -2,7 +2,7 @@
 #include "runtime/stop_line.h"
 
 #include "platform/codepage.h"
-#include "platform/devices.h"
+#include "platform/printer_target.h"
 
 namespace stelvan {
 
@@ -27,7 +27,7 @@ std::string stop_line(const Ctx& c, std::string_view cause) {
   if (level < 1) level = 1;
   const std::string& file = s.source_stack[static_cast<size_t>(level)];
   const int32_t line = s.include_level >= 1 ? s.lines_read[static_cast<size_t>(level)] : 0;
-  std::string printer = Devices::device_of(s.printer_device);
+  std::string printer = device_of(s.printer_device);
   if (printer.empty()) printer = s.printer_device;
   std::string subject = s.printer_failed    ? "printer " + printer
                         : s.opening.empty() ? std::string()

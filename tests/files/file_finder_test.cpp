@@ -503,20 +503,5 @@ TEST_F(FileFinder, ADescentPastTheTenthLevelIsASubscriptError) {
   EXPECT_EQ(c.st.active_trap, &general_error_trap);
 }
 
-TEST(FileFinderRun, APickedFileIsListed) {
-  test::TestMachine m;
-  m.write_file("A.BAS", "REM A\r\n");
-  m.write_file("SUB/PROG.BAS", "PRINT 1\r\n");
-  m.write_file("SUB/ZZ.BAS", "REM Z\r\n");
-  // Drive c; Right to SUB, Enter; Right twice to PROG.BAS, Enter; y; then no include
-  // files, Enter at the setup screen and at the pre-print notice.
-  std::deque<KeyPress> keys = script("c<R>\r<R><R>\ry\rn\r\r\r");
-  m.set_keys(keys);
-  EXPECT_EQ(m.run(""), 0);
-  EXPECT_NE(m.printer->find("LISTING [ C:\\SUB\\PROG.BAS ]"), std::string::npos);
-  EXPECT_NE(m.printer->find("PRINT 1\r\n"), std::string::npos);
-  EXPECT_EQ(m.printer->find("REM"), std::string::npos);
-}
-
 }  // namespace
 }  // namespace stelvan

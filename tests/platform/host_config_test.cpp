@@ -1,11 +1,10 @@
-// Tests of the host configuration file: where it is, the port targets it keeps, one
-// clear error for a bad line, and the program refusing to start on one.
+// Tests of the host configuration file: where it is, the port targets it keeps, and one
+// clear error for a bad line.
 #include "platform/host_config.h"
 
 #include <gtest/gtest.h>
 
 #include "support/host_files.h"
-#include "support/process.h"
 
 namespace stelvan {
 namespace {
@@ -77,22 +76,6 @@ TEST_F(HostConfigTest, ABadLineIsOneErrorNamingFileAndLine) {
     EXPECT_FALSE(read_host_config(path_, devices, error)) << c.text;
     EXPECT_EQ(error, "stelvan: " + path_ + ":" + c.error) << c.text;
   }
-}
-
-TEST_F(HostConfigTest, TheProgramStopsOnABadLineBeforeAnyScreen) {
-  write("lpt1 = |lp 'office\n");
-  test::ProcessResult r =
-      test::run_process({"env", "XDG_CONFIG_HOME=" + folder_, STELVAN_BINARY, "/n=c:\\X.BAS"});
-  EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err, "stelvan: " + path_ + ":1: a ' is not closed\n");
-  EXPECT_EQ(r.out, "");  // nothing of any screen
-  // A bad target on the command line too, with the option named.
-  r = test::run_process({"env", "XDG_CONFIG_HOME=" + folder_ + "/none", STELVAN_BINARY,
-                         "--lpt2=pdf:", "/n=c:\\X.BAS"});
-  EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err,
-            "stelvan: --lpt2: nothing after pdf:\nTry 'stelvan --help' for more information.\n");
-  EXPECT_EQ(r.out, "");
 }
 
 }  // namespace

@@ -1,10 +1,11 @@
 // The screen log: a marker line with the visible page's cursor, then its 25 rows as UTF-8.
+#include "platform/screen_log.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "platform/screen.h"
-#include "platform/screen_log.h"
 #include "support/host_files.h"
 
 namespace stelvan {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/devices.h"
+#include "platform/sink.h"
 
 namespace stelvan::test {
 

@@ -9,6 +9,14 @@ std::string row_of(const Screen& screen, int page, int r) {
   return strip_trailing(screen.row_text(page, r), " ");
 }
 
+const std::string kPausePromptRow = std::string(29, ' ') + " Enter  s /c/ r";
+
+bool pause_screen_shown(const Screen& screen, int page) {
+  return screen.visible_page() == page &&
+         row_of(screen, page, 9) == "                               Program Is Paused" &&
+         row_of(screen, page, 19) == kPausePromptRow;
+}
+
 bool page_blank(const Screen& screen, int page) {
   for (int r = 1; r <= Screen::kRows; ++r)
     if (!row_of(screen, page, r).empty()) return false;

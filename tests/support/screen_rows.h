@@ -12,6 +12,10 @@ namespace stelvan::test {
 std::string row_of(const Screen& screen, int page, int r);
 // True when no character has been written on the page.
 bool page_blank(const Screen& screen, int page);
+// The prompt row of the pause screen, as read back.
+extern const std::string kPausePromptRow;
+// The pause screen is up on `page` and waits for its answer.
+bool pause_screen_shown(const Screen& screen, int page);
 // A screen row with texts at their columns (counted from 1), trailing blanks removed.
 std::string row_with(std::initializer_list<std::pair<int, std::string>> texts);
 

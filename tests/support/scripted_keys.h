@@ -11,6 +11,16 @@
 
 #include "platform/keyboard.h"
 
+namespace stelvan {
+
+// One run of keys after another.
+inline std::deque<KeyPress> operator+(std::deque<KeyPress> a, const std::deque<KeyPress>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+}  // namespace stelvan
+
 namespace stelvan::test {
 
 // Key presses for the characters of a text: "\r" is Enter, "\x1b" Escape.

@@ -1,5 +1,5 @@
 // Batch mode as a script runs it: the real program with TERM=dumb, with standard input
-// closed or empty, with the listing on standard output; the progress line only on a
+// closed or empty, with the listing on standard output, and no progress line without a
 // terminal.
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -123,37 +123,6 @@ TEST(BatchProcess, FailuresAreOneLineEachAndTheStatusSaysSo) {
   EXPECT_EQ(none.status, 1);
   EXPECT_EQ(none.err,
             "stelvan: cannot open '" + f.at("missing.bas") + "': No such file or directory\n");
-}
-
-TEST(BatchProcess, TheProgressLineIsShownOnATerminalAndClearedAtTheEnd) {
-  if (test::run_process({"tmux", "-V"}).status != 0) GTEST_SKIP() << "no tmux";
-  BatchFiles f;
-  // A pipe as the source holds the listing until the test writes it.
-  const std::string fifo = f.at("PIPE.BAS");
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  test::TmuxSession tmux({"sh", "-c", "\"$@\"; echo \"exit status $?\"; sleep 30", "sh",
-                          STELVAN_BINARY, kClock, "--page-format=on", "-o", f.at("OUT.PRN"),
-                          "--drive=D:" + f.dir, "/n=d:PIPE.BAS"});
-  ASSERT_TRUE(tmux.started());
-  std::string pane;
-  ASSERT_TRUE(tmux.wait_until(
-      [](const std::string& p) {
-        return p.find("stelvan: d:PIPE.BAS  0%  2 pages") != std::string::npos;
-      },
-      pane))
-      << pane;
-  int writer = ::open(fifo.c_str(), O_WRONLY);
-  ASSERT_GE(writer, 0);
-  const std::string line = "10 PRINT \"P\"\r\n";
-  ASSERT_EQ(::write(writer, line.data(), line.size()), static_cast<ssize_t>(line.size()));
-  ::close(writer);
-  ASSERT_TRUE(tmux.wait_for("exit status 0")) << tmux.capture();
-  pane = tmux.capture();
-  EXPECT_EQ(pane.find("0%"), std::string::npos) << pane;
-  EXPECT_NE(pane.find("stelvan: the listing went to"), std::string::npos) << pane;
-  // Without a terminal, no progress line.
-  auto run = test::run_process({STELVAN_BINARY, kClock, "-o", f.at("OUT2.PRN"), f.at("A.BAS")});
-  EXPECT_EQ(run.err.find('\r'), std::string::npos);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The line printer's page model.
-#include "platform/page_model.h"
+#include "printers/page_model.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 // Tests of the line printer's page model: carriage and paper movements, page ends by
 // form feed and by page length, the first and the last page, and the text of a page.
-#include "platform/page_model.h"
+#include "printers/page_model.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The PDF printer's document: cairo's PDF surface, the font found through fontconfig.
-#include "platform/pdf_document.h"
+#include "printers/pdf_document.h"
 
 #include <cairo-ft.h>
 #include <cairo-pdf.h>

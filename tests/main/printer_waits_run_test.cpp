@@ -9,8 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/devices.h"
 #include "platform/error_numbers.h"
+#include "printers/devices.h"
+#include "printers/output_channel.h"
 #include "support/machine.h"
 #include "support/screen_answers.h"
 #include "support/screen_rows.h"

@@ -4,19 +4,10 @@
 #include <memory>
 #include <string>
 
-#include "platform/clock.h"
-#include "platform/page_model.h"
+#include "platform/paper_setup.h"
+#include "printers/page_model.h"
 
 namespace stelvan {
-
-// The paper of a rendered printer, as the setup screen set it, and the moment the
-// document is made.
-struct PaperSetup {
-  int page_length = 66;  // lines per page
-  int lines_per_inch = 6;
-  int page_width = 80;  // characters per line
-  ClockReading made;
-};
 
 class PdfDocument {
  public:

@@ -1,6 +1,6 @@
-// Output devices on the host: printer ports as host character devices, printer files
-// or printer commands, the screen device, plain files; and the buffered output channel.
-#include "platform/devices.h"
+// Host sinks: files written blocking, character devices and printer commands written
+// without blocking up to the device time-out, and the screen device.
+#include "platform/host_sinks.h"
 
 #include <fcntl.h>
 #include <linux/lp.h>
@@ -22,12 +22,9 @@
 #include <cstring>
 #include <thread>
 
-#include "platform/ascii_case.h"
 #include "platform/drives.h"
 #include "platform/error_numbers.h"
-#include "platform/host_paths.h"
 #include "platform/printer_command.h"
-#include "platform/rendered_printer.h"
 #include "platform/screen.h"
 
 namespace stelvan {
@@ -311,15 +308,15 @@ class ScreenSink : public Sink {
   bool after_cr_ = false;
 };
 
-Devices::Opened failed(int error, std::optional<DeviceFailure> failure = std::nullopt) {
-  Devices::Opened o;
+OpenedSink failed(int error, std::optional<DeviceFailure> failure = std::nullopt) {
+  OpenedSink o;
   o.error = error;
   o.failure = std::move(failure);
   return o;
 }
 
-Devices::Opened opened(std::unique_ptr<Sink> sink) {
-  Devices::Opened o;
+OpenedSink opened(std::unique_ptr<Sink> sink) {
+  OpenedSink o;
   o.sink = std::move(sink);
   return o;
 }
@@ -329,28 +326,8 @@ char drive_of_host(Drives& drives, const std::string& host_path) {
   return dos.empty() ? drives.current_drive() : dos[0];
 }
 
-Devices::Opened open_disk_file(const std::string& host_path, char drive, int timeout_ms,
-                               const std::shared_ptr<PrinterReport>& report) {
-  int fd = ::open(host_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
-  if (fd < 0) {
-    // A file printer in a folder that does not exist: the folder is what is missing. A
-    // full disk is out of paper, as when writing.
-    int error = errno == ENOENT                      ? kPathNotFound
-                : errno == ENOSPC || errno == EDQUOT ? kOutOfPaper
-                                                     : host_file_error(errno);
-    if (error == kDiskFull || error == kOutOfPaper)
-      return failed(error, disk_failure(drive, error));
-    return failed(error);
-  }
-  char full[PATH_MAX];
-  report->where = ::realpath(host_path.c_str(), full) ? full : host_path;
-  report->opened = true;
-  return opened(
-      std::make_unique<HostSink>(fd, TargetKind::disk_file, "", drive, timeout_ms, report));
-}
-
-Devices::Opened open_command(const std::string& device, const std::string& command, int timeout_ms,
-                             const std::shared_ptr<PrinterReport>& report) {
+OpenedSink open_command(const std::string& device, const std::string& command, int timeout_ms,
+                        const std::shared_ptr<PrinterReport>& report) {
   std::vector<std::string> words;
   std::string problem;
   report->command = "\"" + command + "\"";
@@ -375,10 +352,30 @@ Devices::Opened open_command(const std::string& device, const std::string& comma
   return opened(std::move(sink));
 }
 
-// A target without its form: "|command", a host character device, or a file.
-Devices::Opened open_destination(const std::string& device, const std::string& target,
-                                 Drives& drives, int timeout_ms,
-                                 const std::shared_ptr<PrinterReport>& report) {
+}  // namespace
+
+OpenedSink open_disk_file(const std::string& host_path, char drive, int timeout_ms,
+                          const std::shared_ptr<PrinterReport>& report) {
+  int fd = ::open(host_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+  if (fd < 0) {
+    // A file printer in a folder that does not exist: the folder is what is missing. A
+    // full disk is out of paper, as when writing.
+    int error = errno == ENOENT                      ? kPathNotFound
+                : errno == ENOSPC || errno == EDQUOT ? kOutOfPaper
+                                                     : host_file_error(errno);
+    if (error == kDiskFull || error == kOutOfPaper)
+      return failed(error, disk_failure(drive, error));
+    return failed(error);
+  }
+  char full[PATH_MAX];
+  report->where = ::realpath(host_path.c_str(), full) ? full : host_path;
+  report->opened = true;
+  return opened(
+      std::make_unique<HostSink>(fd, TargetKind::disk_file, "", drive, timeout_ms, report));
+}
+
+OpenedSink open_destination(const std::string& device, const std::string& target, Drives& drives,
+                            int timeout_ms, const std::shared_ptr<PrinterReport>& report) {
   if (!target.empty() && target[0] == '|')
     return open_command(device, target.substr(1), timeout_ms, report);
   if (target == "-") {
@@ -412,216 +409,16 @@ Devices::Opened open_destination(const std::string& device, const std::string& t
   }
   return open_disk_file(target, drive_of_host(drives, target), timeout_ms, report);
 }
-
-// The form a target asks for ("pdf:" or "text:" before the destination), and the
-// destination; nullopt for the raw stream.
-struct RenderedTarget {
-  bool pdf = false;
-  std::string destination;
-};
-
-std::optional<RenderedTarget> rendered_target(const std::string& target) {
-  for (const char* prefix : {"pdf:", "text:"}) {
-    std::string_view p = prefix;
-    if (target.compare(0, p.size(), p) == 0)
-      return RenderedTarget{p == "pdf:", target.substr(p.size())};
-  }
-  return std::nullopt;
-}
-
-}  // namespace
-
-std::string Devices::target_problem(const std::string& target) {
-  std::string destination = target;
-  if (auto rendered = rendered_target(target)) {
-    destination = rendered->destination;
-    if (destination.empty()) return "nothing after " + target;
-  }
-  std::vector<std::string> words;
-  std::string problem;
-  if (!destination.empty() && destination[0] == '|' &&
-      !split_command_words(std::string_view(destination).substr(1), words, problem))
-    return problem;
+std::string parallel_port_device(int n) {
+  std::string port = "/dev/lp" + std::to_string(n);
+  struct stat st {};
+  if (::stat(port.c_str(), &st) == 0 && S_ISCHR(st.st_mode) && ::access(port.c_str(), W_OK) == 0)
+    return port;
   return "";
 }
 
-Devices::Opened Devices::open_target(const std::string& device, const std::string& target,
-                                     Drives& drives, const PaperSetup& paper) {
-  auto report = std::make_shared<PrinterReport>();
-  report->device = device;
-  reports_.push_back(report);
-  auto rendered = rendered_target(target);
-  if (!rendered) return open_destination(device, target, drives, device_timeout_ms_, report);
-  std::unique_ptr<PdfDocument> pdf;
-  if (rendered->pdf) {
-    pdf = PdfDocument::start(paper, report->problem);
-    if (!pdf)
-      return failed(kDeviceUnavailable, character_device_failure(device, kDeviceUnavailable));
-  }
-  Opened dest = open_destination(device, rendered->destination, drives, device_timeout_ms_, report);
-  if (dest.error != 0) return dest;
-  return opened(rendered_printer(paper.page_length, std::move(pdf), std::move(dest.sink), report));
-}
-
-DeviceFailure character_device_failure(std::string_view device, int error) {
-  DeviceFailure f;
-  f.name = std::string(device.substr(0, 8));
-  f.name.resize(8, ' ');
-  uint16_t low = 0x0C;
-  switch (error) {
-    case kOutOfPaper:
-      low = 0x09;
-      break;
-    case kDeviceIoError:
-      low = 0x0A;
-      break;
-    case kDeviceTimeout:
-    case kDeviceUnavailable:
-      low = 0x02;
-      break;
-    default:
-      break;
-  }
-  f.code = static_cast<uint16_t>(0x8000 | low);
-  return f;
-}
-
-DeviceFailure disk_failure(char drive, int error) {
-  DeviceFailure f;
-  f.name = std::string(1, upper_ascii(drive)) + ":";
-  f.code = error == kDiskNotReady ? 0x02 : 0x0C;
-  return f;
-}
-
-int parallel_status_error(int status) {
-  // Out of paper first, then an input/output error, then no answer.
-  if (status & LP_POUTPA) return kOutOfPaper;
-  if (!(status & LP_PERRORP)) return kDeviceIoError;  // the error line is active low
-  if (!(status & LP_PSELECD)) return kDeviceTimeout;  // off line
-  if (!(status & LP_PBUSY)) return kDeviceTimeout;    // the bit reads 1 while not busy
-  return 0;
-}
-
-bool Devices::map(std::string_view device, const std::string& target) {
-  std::string name = device_of(device);
-  if (name.empty()) return false;
-  targets_[name] = target;
-  factories_.erase(name);
-  return true;
-}
-
-void Devices::map_sink(std::string_view device, std::function<std::unique_ptr<Sink>()> factory) {
-  std::string name = device_of(device);
-  if (name.empty()) return;
-  factories_[name] = std::move(factory);
-  targets_.erase(name);
-}
-
-std::string Devices::device_of(std::string_view name) {
-  std::string s = upper_ascii(name);
-  if (!s.empty() && s.back() == ':') s.pop_back();
-  static const char* const kNames[] = {"LPT1", "LPT2", "LPT3", "COM1",
-                                       "COM2", "COM3", "COM4", "SCRN"};
-  for (const char* known : kNames)
-    if (s == known) return s;
-  return "";
-}
-
-Devices::Opened Devices::open(std::string_view name, Drives& drives, Screen& screen,
-                              const PaperSetup& paper) {
-  std::string device = device_of(name);
-  if (device.empty()) {
-    // A plain file on a DOS drive, created or emptied.
-    char drive = name.size() >= 2 && name[1] == ':' ? upper_ascii(name[0]) : drives.current_drive();
-    Drives::Resolved r = drives.resolve_new(name);
-    if (r.error == kDiskNotReady) return failed(r.error, disk_failure(drive, r.error));
-    if (r.error != 0) return failed(r.error);
-    auto report = std::make_shared<PrinterReport>();
-    report->device = std::string(name);
-    reports_.push_back(report);
-    return open_disk_file(r.host_path, drive, device_timeout_ms_, report);
-  }
-  if (auto f = factories_.find(device); f != factories_.end()) return opened(f->second());
-  if (auto t = targets_.find(device); t != targets_.end())
-    return open_target(device, t->second, drives, paper);
-  if (device == "SCRN") return opened(std::make_unique<ScreenSink>(screen));
-  if (device.rfind("LPT", 0) == 0) {
-    std::string port = "/dev/lp" + std::to_string(device[3] - '1');
-    struct stat st {};
-    if (::stat(port.c_str(), &st) == 0 && S_ISCHR(st.st_mode) && ::access(port.c_str(), W_OK) == 0)
-      return open_target(device, port, drives, paper);
-  }
-  return open_target(device, join_host(start_folder_, device + ".PRN"), drives, paper);
-}
-
-void OutputChannel::attach(std::unique_ptr<Sink> sink, std::string device) {
-  discard();
-  sink_ = std::move(sink);
-  device_ = std::move(device);
-  failure_.reset();
-}
-
-int OutputChannel::set_width(int) {
-  return sink_ && sink_->is_screen() ? 5 : 0;
-}
-
-void OutputChannel::note_failure(int error) {
-  failure_ = sink_->failure();
-  std::string device = Devices::device_of(device_);
-  if (!failure_ && !device.empty()) failure_ = character_device_failure(device, error);
-}
-
-int OutputChannel::flush() {
-  if (!sink_) return 0;
-  // What the sink still holds goes first, so that nothing overtakes it.
-  if (int error = sink_->send_held(); error != 0) {
-    note_failure(error);
-    return error;
-  }
-  while (sent_ < buffer_.size()) {
-    size_t left = buffer_.size() - sent_;
-    int error = 0;
-    size_t n = std::min(sink_->write(buffer_.data() + sent_, left, error), left);
-    sent_ += n;
-    if (error == 0 && n == 0) error = kDeviceIoError;
-    if (error != 0) {
-      note_failure(error);
-      // Dropping the sent part only once it outweighs the rest keeps repeated partial
-      // sends linear in the number of bytes.
-      if (sent_ >= buffer_.size() - sent_) {
-        buffer_.erase(0, sent_);
-        sent_ = 0;
-      }
-      return error;
-    }
-  }
-  buffer_.clear();
-  sent_ = 0;
-  return 0;
-}
-
-int OutputChannel::close() {
-  if (!sink_) return 0;
-  int error = flush();
-  if (error != 0) return error;
-  error = sink_->end();
-  if (error != 0) {
-    note_failure(error);
-    return error;
-  }
-  error = sink_->close();
-  if (error != 0) note_failure(error);
-  sink_.reset();
-  buffer_.clear();
-  sent_ = 0;
-  return error;
-}
-
-void OutputChannel::discard() {
-  if (sink_) sink_->close();
-  sink_.reset();
-  buffer_.clear();
-  sent_ = 0;
+std::unique_ptr<Sink> screen_sink(Screen& screen) {
+  return std::make_unique<ScreenSink>(screen);
 }
 
 }  // namespace stelvan

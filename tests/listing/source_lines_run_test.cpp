@@ -1,8 +1,6 @@
 // Sources that do not end as files do: a line that never ends (/dev/zero) stays in the
 // user's hands, and a pipe is opened without waiting for its writer and listed as its
 // lines come.
-#include "listing/source_lines.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -14,6 +12,7 @@
 #include <mutex>
 #include <thread>
 
+#include "listing/source_lines.h"
 #include "support/machine.h"
 #include "support/screen_rows.h"
 

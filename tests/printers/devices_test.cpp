@@ -1,6 +1,6 @@
 // Tests of the output devices and channels: device names, printer files and commands,
 // printer failures and their reports, the screen device, and exact resending.
-#include "platform/devices.h"
+#include "printers/devices.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -14,7 +14,9 @@
 #include <filesystem>
 
 #include "platform/drives.h"
+#include "platform/printer_target.h"
 #include "platform/screen.h"
+#include "printers/output_channel.h"
 #include "support/capture_sink.h"
 #include "support/host_files.h"
 
@@ -54,7 +56,7 @@ TEST(DeviceNameTest, KnowsTheDeviceNamesInAnyCase) {
       {"scrn:", "SCRN"}, {"Scrn", "SCRN"}, {"lpt4:", ""},     {"com5", ""},      {"lpt1::", ""},
       {"c:lpt1", ""},    {"prog.lst", ""}, {"", ""},          {":", ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(Devices::device_of(c.name), c.device) << c.name;
+  for (const auto& c : cases) EXPECT_EQ(device_of(c.name), c.device) << c.name;
   Devices devices;
   EXPECT_TRUE(devices.map("lpt2", "/tmp/x"));
   EXPECT_FALSE(devices.map("prn", "/tmp/x"));

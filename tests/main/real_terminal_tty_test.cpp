@@ -257,5 +257,40 @@ TEST(RealTerminal, TheWindowTitleShowsTheListingsProgressAndIsGivenBack) {
   EXPECT_EQ(tmux.format("#{pane_title}"), "before");
 }
 
+TEST(RealTerminal, BatchModesProgressLineIsShownAndClearedAtTheEnd) {
+  if (test::run_process({"tmux", "-V"}).status != 0) GTEST_SKIP() << "no tmux";
+  test::TempFolder folder;
+  const std::string& dir = folder.path();
+  ASSERT_FALSE(dir.empty());
+  folder.file("A.BAS", "10 END\r\n");
+  // A pipe as the source holds the listing until the test writes it.
+  const std::string fifo = dir + "/PIPE.BAS";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  test::TmuxSession tmux({"sh", "-c", "\"$@\"; echo \"exit status $?\"; sleep 30", "sh",
+                          STELVAN_BINARY, "--fixed-clock=1992-09-23T10:15:00", "--page-format=on",
+                          "-o", dir + "/OUT.PRN", "--drive=D:" + dir, "/n=d:PIPE.BAS"});
+  ASSERT_TRUE(tmux.started());
+  std::string pane;
+  ASSERT_TRUE(tmux.wait_until(
+      [](const std::string& p) {
+        return p.find("stelvan: d:PIPE.BAS  0%  2 pages") != std::string::npos;
+      },
+      pane))
+      << pane;
+  int writer = ::open(fifo.c_str(), O_WRONLY);
+  ASSERT_GE(writer, 0);
+  const std::string line = "10 PRINT \"P\"\r\n";
+  ASSERT_EQ(::write(writer, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+  ::close(writer);
+  ASSERT_TRUE(tmux.wait_for("exit status 0")) << tmux.capture();
+  pane = tmux.capture();
+  EXPECT_EQ(pane.find("0%"), std::string::npos) << pane;
+  EXPECT_NE(pane.find("stelvan: the listing went to"), std::string::npos) << pane;
+  // Without a terminal, no progress line.
+  auto run = test::run_process({STELVAN_BINARY, "--fixed-clock=1992-09-23T10:15:00", "-o",
+                                dir + "/OUT2.PRN", dir + "/A.BAS"});
+  EXPECT_EQ(run.err.find('\r'), std::string::npos);
+}
+
 }  // namespace
 }  // namespace stelvan

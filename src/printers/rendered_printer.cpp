@@ -1,6 +1,6 @@
 // A rendered printer: the page model, the text or PDF form, and the document's bytes
 // held until the destination has taken them.
-#include "platform/rendered_printer.h"
+#include "printers/rendered_printer.h"
 
 #include "platform/error_numbers.h"
 

@@ -4,9 +4,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/devices.h"
-#include "platform/pdf_document.h"
 #include "platform/printer_report.h"
+#include "platform/sink.h"
+#include "printers/pdf_document.h"
 
 namespace stelvan {
 

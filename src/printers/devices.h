@@ -1,0 +1,54 @@
+// The printer ports by name (lpt1: .. lpt3:, com1: .. com4:, scrn:) mapped to host
+// targets, and plain files on DOS drives, opened as sinks for an output channel.
+#pragma once
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/paper_setup.h"
+#include "platform/printer_report.h"
+#include "platform/sink.h"
+
+namespace stelvan {
+
+class Drives;
+class Screen;
+
+class Devices {
+ public:
+  // Maps a device ("lpt1", "com2", any case, colon optional) to a target: a host file,
+  // a host character device, "|command words" run without a shell, or "-" for standard
+  // output; "pdf:" or "text:"
+  // before one of these renders the listing's pages in that form.
+  // Returns false when the device name is not one of the known devices.
+  bool map(std::string_view device, const std::string& target);
+  // The device's output goes to a sink made by the factory (a test's capturing printer).
+  void map_sink(std::string_view device, std::function<std::unique_ptr<Sink>()> factory);
+  // The folder in which unmapped printers become LPTN.PRN files.
+  void set_start_folder(const std::string& folder) { start_folder_ = folder; }
+  // How long a character device or printer command may refuse bytes before the write
+  // fails with 24 (device time-out).
+  void set_device_timeout_ms(int ms) { device_timeout_ms_ = ms; }
+
+  // Opens a device or a file (created or emptied) for output; a rendered printer makes
+  // its pages on the paper given.
+  OpenedSink open(std::string_view name, Drives& drives, Screen& screen,
+                  const PaperSetup& paper = {});
+  // One report for every host target opened, in order.
+  const std::vector<std::shared_ptr<PrinterReport>>& reports() const { return reports_; }
+
+ private:
+  OpenedSink open_target(const std::string& device, const std::string& target, Drives& drives,
+                         const PaperSetup& paper);
+
+  std::vector<std::shared_ptr<PrinterReport>> reports_;
+  std::map<std::string, std::string> targets_;
+  std::map<std::string, std::function<std::unique_ptr<Sink>()>> factories_;
+  std::string start_folder_ = ".";
+  int device_timeout_ms_ = 10000;
+};
+
+}  // namespace stelvan

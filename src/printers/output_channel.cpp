@@ -1,0 +1,81 @@
+// The buffered output channel: what did not go out is sent again, exactly.
+#include "printers/output_channel.h"
+
+#include <algorithm>
+
+#include "platform/error_numbers.h"
+#include "platform/printer_target.h"
+
+namespace stelvan {
+
+void OutputChannel::attach(std::unique_ptr<Sink> sink, std::string device) {
+  discard();
+  sink_ = std::move(sink);
+  device_ = std::move(device);
+  failure_.reset();
+}
+
+int OutputChannel::set_width(int) {
+  return sink_ && sink_->is_screen() ? 5 : 0;
+}
+
+void OutputChannel::note_failure(int error) {
+  failure_ = sink_->failure();
+  std::string device = device_of(device_);
+  if (!failure_ && !device.empty()) failure_ = character_device_failure(device, error);
+}
+
+int OutputChannel::flush() {
+  if (!sink_) return 0;
+  // What the sink still holds goes first, so that nothing overtakes it.
+  if (int error = sink_->send_held(); error != 0) {
+    note_failure(error);
+    return error;
+  }
+  while (sent_ < buffer_.size()) {
+    size_t left = buffer_.size() - sent_;
+    int error = 0;
+    size_t n = std::min(sink_->write(buffer_.data() + sent_, left, error), left);
+    sent_ += n;
+    if (error == 0 && n == 0) error = kDeviceIoError;
+    if (error != 0) {
+      note_failure(error);
+      // Dropping the sent part only once it outweighs the rest keeps repeated partial
+      // sends linear in the number of bytes.
+      if (sent_ >= buffer_.size() - sent_) {
+        buffer_.erase(0, sent_);
+        sent_ = 0;
+      }
+      return error;
+    }
+  }
+  buffer_.clear();
+  sent_ = 0;
+  return 0;
+}
+
+int OutputChannel::close() {
+  if (!sink_) return 0;
+  int error = flush();
+  if (error != 0) return error;
+  error = sink_->end();
+  if (error != 0) {
+    note_failure(error);
+    return error;
+  }
+  error = sink_->close();
+  if (error != 0) note_failure(error);
+  sink_.reset();
+  buffer_.clear();
+  sent_ = 0;
+  return error;
+}
+
+void OutputChannel::discard() {
+  if (sink_) sink_->close();
+  sink_.reset();
+  buffer_.clear();
+  sent_ = 0;
+}
+
+}  // namespace stelvan

@@ -1,0 +1,45 @@
+// An output channel: bytes buffered, sent to a sink, and on a failure kept so that the
+// next send is exactly the bytes that did not go out.
+#pragma once
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/sink.h"
+
+namespace stelvan {
+
+// An output channel (the listing channel, the settings file).
+class OutputChannel {
+ public:
+  bool is_open() const { return sink_ != nullptr; }
+  void attach(std::unique_ptr<Sink> sink, std::string device);
+  // 0, or 5 when the device (the screen) refuses a line width.
+  int set_width(int width);
+  // Buffers bytes; never fails.
+  void put(std::string_view bytes) { buffer_.append(bytes); }
+  size_t buffered() const { return buffer_.size() - sent_; }
+  // Sends what is buffered. On a failure the bytes that did not go out stay buffered,
+  // so that the next flush sends exactly those.
+  int flush();
+  // Flushes, ends and closes; returns the first error. When the flush or the end fails
+  // the channel stays open with the unsent bytes, so that closing again sends exactly
+  // those.
+  int close();
+  // Closes without sending what is buffered (restart, fatal stop).
+  void discard();
+  const std::optional<DeviceFailure>& last_failure() const { return failure_; }
+  const std::string& device() const { return device_; }
+
+ private:
+  void note_failure(int error);
+
+  std::unique_ptr<Sink> sink_;
+  std::string device_;
+  std::string buffer_;
+  size_t sent_ = 0;
+  std::optional<DeviceFailure> failure_;
+};
+
+}  // namespace stelvan
