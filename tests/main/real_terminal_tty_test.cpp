@@ -292,5 +292,36 @@ TEST(RealTerminal, BatchModesProgressLineIsShownAndClearedAtTheEnd) {
   EXPECT_EQ(run.err.find('\r'), std::string::npos);
 }
 
+TEST(RealTerminal, AnErrorStopSaysItsCauseOnceTheTerminalIsGivenBack) {
+  if (test::run_process({"tmux", "-V"}).status != 0) GTEST_SKIP() << "no tmux";
+  test::TempFolder folder;
+  const std::string& dir = folder.path();
+  ASSERT_FALSE(dir.empty());
+  folder.file("E.BAS", "10 REM\r\n$INCLUDE NOPE.INC\r\n");
+  test::TmuxSession tmux({"sh", "-c", "\"$@\"; echo \"exit status $?\"; sleep 30", "sh", "env",
+                          "TERM=xterm-256color", STELVAN_BINARY,
+                          "--fixed-clock=1992-09-23T10:15:00", "--drive=C:" + dir,
+                          "--lpt1=" + dir + "/OUT.PRN", "--includes", "/n=c:\\e.bas"});
+  ASSERT_TRUE(tmux.started());
+  ASSERT_TRUE(tmux.wait_for("Program Setup Screen"));
+  tmux.send_keys({"Enter"});
+  ASSERT_TRUE(tmux.wait_for("SET PAPER TO TOP OF FORM"));
+  tmux.send_keys({"Enter"});
+  ASSERT_TRUE(tmux.wait_for("FILE NOT FOUND"));
+  tmux.send_keys({"Enter"});
+  ASSERT_TRUE(tmux.wait_for("exit status 1")) << tmux.capture();
+  // The lines wrap at the pane's 80 columns: compared without line ends.
+  auto joined = [](std::string text) {
+    std::erase(text, '\n');
+    return text;
+  };
+  std::string pane = tmux.capture();
+  const std::string cause =
+      "stelvan: stopped at line 2 of c:\\e.bas: include file 'NOPE.INC': 53 FILE NOT FOUND\n"
+      "stelvan: the listing went to " +
+      dir + "/OUT.PRN (LPT1), stopped before its end\nexit status 1";
+  EXPECT_NE(joined(pane).find(joined(cause)), std::string::npos) << pane;
+}
+
 }  // namespace
 }  // namespace stelvan
