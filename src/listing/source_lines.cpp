@@ -109,6 +109,8 @@ int list_plain_lines(Ctx& c, SourceFile& file) {
 
 void open_source(Ctx& c, const std::string& path, int channel, const std::string& beside) {
   if (channel < 1 || channel > 10) raise_error(kSubscriptOutOfRange);
+  // An include file is named in the stop line as it was written.
+  if (channel > 1) c.st.opening = path;
   run_step(c, [&] {
     std::string opened = path;
     auto resolved = c.io.drives.resolve_existing(path);
@@ -127,6 +129,7 @@ void open_source(Ctx& c, const std::string& path, int channel, const std::string
     c.st.input[channel] = std::move(file);
     c.st.source_paths[channel] = opened;
   });
+  c.st.opening.clear();
 }
 
 bool source_at_end(Ctx& c, int channel) {

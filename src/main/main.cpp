@@ -111,6 +111,13 @@ int set_up_host(const std::vector<std::string>& args, HostOptions& options, Plat
     }
     targets.emplace_back(device, target);
   }
+  if (options.output) {
+    std::string problem = target_problem(*options.output);
+    if (!problem.empty()) {
+      std::cerr << "stelvan: -o: " << problem << "\nTry 'stelvan --help' for more information.\n";
+      return 2;
+    }
+  }
 
   std::error_code ec;
   std::string start_folder = std::filesystem::current_path(ec).string();
@@ -130,18 +137,29 @@ int set_up_host(const std::vector<std::string>& args, HostOptions& options, Plat
     io.drives.set_current_directory(start_dos[0],
                                     start_dos.substr(2).empty() ? "\\" : start_dos.substr(2));
   }
-  // A host file named on the command line is checked before any screen, and listed as
-  // if its DOS path had been given with /n=.
-  if (options.source_file) {
-    CommandLineFile file = command_line_file(io.drives, *options.source_file, start_folder);
+  // Host files named on the command line are checked before any screen, and listed as
+  // if their DOS paths had been given with /n=. In batch mode a file that cannot be
+  // opened is reported and the others are listed.
+  for (const std::string& name : options.source_files) {
+    CommandLineFile file = command_line_file(io.drives, name, start_folder);
     if (file.dos_path.empty()) {
-      std::cerr << "stelvan: cannot open '" << *options.source_file << "': " << file.problem
-                << "\n";
-      return 1;
+      std::cerr << "stelvan: cannot open '" << name << "': " << file.problem << "\n";
+      if (!options.batch) return 1;
+      ++io.run.files_refused;
+      continue;
     }
-    options.command_tail =
-        "/n=" + file.dos_path + (options.command_tail.empty() ? "" : " " + options.command_tail);
+    io.run.files.push_back(file.dos_path);
   }
+  if (!options.batch && !io.run.files.empty())
+    options.command_tail =
+        "/n=" + io.run.files[0] + (options.command_tail.empty() ? "" : " " + options.command_tail);
+  if (options.batch && options.source_files.empty()) io.run.files = options.dos_files;
+  if (options.batch && io.run.files.empty()) return 1;  // none of them can be opened
+  io.run.batch = options.batch;
+  io.run.output = options.output;
+  io.run.layout = options.layout;
+  io.listings.wanted =
+      options.batch ? static_cast<int>(io.run.files.size()) + io.run.files_refused : 1;
   io.devices.set_start_folder(start_folder);
   for (auto& [device, target] : targets) io.devices.map(device, target);
   if (options.fixed_clock) io.clock = std::make_unique<FixedClock>(*options.fixed_clock);
@@ -179,10 +197,32 @@ int run_with_terminal(Platform& io, const HostOptions& options) {
     io.monochrome = options.mono;
   }
 
+  // The stop line waits until the terminal is given back.
+  io.status.set_output(STDERR_FILENO, false);
+  io.status.hold(terminal != nullptr);
   int status = run_program(io);
   if (terminal) terminal->stop();
   print_last_screen(io.screen);
-  std::cerr << report_text(io.devices.reports());
+  io.status.release();
+  std::cerr << report_text(io.devices.reports(), io.listings);
+  std::cerr << tokenized_note(io.tokenized_mark);
+  return status;
+}
+
+// Batch mode: no terminal and no keys (standard input is never read); the screens go to
+// the screen that nobody sees. Each failure is a line on standard error at once, and on
+// a terminal a progress line shows meanwhile.
+int run_batch(Platform& io, const HostOptions& options) {
+  std::unique_ptr<ScreenLog> log;
+  if (!options.screen_log.empty()) {
+    log = std::make_unique<ScreenLog>(options.screen_log);
+    io.screen_log = log.get();
+  }
+  io.monochrome = options.mono;
+  io.status.set_output(STDERR_FILENO, !options.quiet && ::isatty(STDERR_FILENO));
+  int status = run_program(io);
+  io.status.clear_progress();
+  std::cerr << report_text(io.devices.reports(), io.listings);
   std::cerr << tokenized_note(io.tokenized_mark);
   return status;
 }
@@ -194,5 +234,5 @@ int main(int argc, char** argv) {
   Platform io;
   int status = set_up_host(std::vector<std::string>(argv + 1, argv + argc), options, io);
   if (status >= 0) return status;
-  return run_with_terminal(io, options);
+  return options.batch ? run_batch(io, options) : run_with_terminal(io, options);
 }

@@ -21,6 +21,7 @@ bool listing_step(Ctx& c, Send send) {
   return run_step(c, [&] {
     present_changes(c);
     int error = send();
+    c.st.printer_failed = error != 0;
     if (error != 0) {
       if (c.st.listing.last_failure()) c.st.last_device_error = *c.st.listing.last_failure();
       raise_error(error);

@@ -79,7 +79,9 @@ class SigpipeHold {
   bool was_pending_ = false;
 };
 
-enum class TargetKind { disk_file, character_device, parallel_port, command };
+// Standard output is written blocking, as a file: its reader (a pager, a pipe) may take
+// its time.
+enum class TargetKind { disk_file, character_device, parallel_port, command, standard_output };
 
 // A host file descriptor as a sink. Disk files are written blocking; character devices
 // and printer commands without blocking, waiting for them up to the time-out. A printer
@@ -106,8 +108,9 @@ class HostSink : public Sink {
       error = kDeviceIoError;
       return 0;
     }
-    size_t done =
-        kind_ == TargetKind::disk_file ? write_file(data, n, error) : write_waiting(data, n, error);
+    size_t done = kind_ == TargetKind::disk_file || kind_ == TargetKind::standard_output
+                      ? write_file(data, n, error)
+                      : write_waiting(data, n, error);
     if (error != 0) note_failure(error);
     return done;
   }
@@ -375,6 +378,15 @@ OpenedSink open_destination(const std::string& device, const std::string& target
                             int timeout_ms, const std::shared_ptr<PrinterReport>& report) {
   if (!target.empty() && target[0] == '|')
     return open_command(device, target.substr(1), timeout_ms, report);
+  if (target == "-") {
+    int fd = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0)
+      return failed(kDeviceUnavailable, character_device_failure(device, kDeviceUnavailable));
+    report->where = "standard output";
+    report->opened = true;
+    return opened(
+        std::make_unique<HostSink>(fd, TargetKind::standard_output, device, 0, timeout_ms, report));
+  }
   struct stat st {};
   if (::stat(target.c_str(), &st) == 0) {
     if (S_ISDIR(st.st_mode)) return failed(kAccessError);

@@ -65,6 +65,10 @@ class SourceFile {
   void pass_over(size_t n) { pos_ += n; }
   // Waits up to ms milliseconds for a pipe or device to have data.
   void wait_for_data(int ms) const;
+  // The bytes taken from the file so far, and its size when opened (-1 for a pipe or
+  // device), for the progress of a listing.
+  uint64_t bytes_taken() const { return bytes_read_ - (len_ - pos_); }
+  int64_t size() const { return size_; }
 
  private:
   int load_more();
@@ -93,6 +97,8 @@ class SourceFile {
   size_t eof_mark_ = 0;  // where the first code 26 of the buffer is (len_ when none)
   bool eof_ = false;
   bool skip_lf_ = false;  // a line ended with a CR at the end of the buffer
+  uint64_t bytes_read_ = 0;
+  int64_t size_ = -1;
 };
 
 }  // namespace stelvan

@@ -48,10 +48,11 @@ TEST_F(HostCommandLine, UsageErrorsAndFilesThatCannotBeListed) {
   };
   const Case cases[] = {
       {{"--nonsense"}, 2, "stelvan: unknown option '--nonsense'\n" + try_help},
-      {{"-o", "out.prn"}, 2, "stelvan: unknown option '-o'\n" + try_help},
-      {{"a.bas", "b.bas"},
+      {{"-o", "out.prn"}, 2, "stelvan: batch mode needs the files to list\n" + try_help},
+      {{"--width=300", "a.bas"},
        2,
-       "stelvan: more than one file to list: 'a.bas' and 'b.bas'\n" + try_help},
+       "stelvan: bad value for --width: '300' (want 1 to 256)\n" + try_help},
+      {{"-o", "pdf:", "a.bas"}, 2, "stelvan: -o: nothing after pdf:\n" + try_help},
       {{"--drive=Q:/no/such/folder"}, 2, "stelvan: --drive=Q:/no/such/folder: no such folder\n"},
       {{dir + "/missing.bas"},
        1,

@@ -265,12 +265,12 @@ TEST(HostPrinters, ThePdfIsCompleteOnEveryWayOut) {
   if (!have_poppler()) GTEST_SKIP() << "poppler-utils is not installed";
   {
     LeftRun stop(test::escape_key(), "s");
-    EXPECT_EQ(stop.status, 0);
+    EXPECT_EQ(stop.status, 130);
     EXPECT_GE(stop.pdf_pages(), 1) << "pause screen, S";
   }
   {
     LeftRun broken(test::ctrl_break_key(), "");
-    EXPECT_EQ(broken.status, 0);
+    EXPECT_EQ(broken.status, 130);
     EXPECT_GE(broken.pdf_pages(), 1) << "Ctrl+Break";
   }
   {
