@@ -50,6 +50,32 @@ void print_last_screen(const Screen& screen) {
   std::cout.flush();
 }
 
+// The note after the run on a source saved in an interpreter's binary form, which lists
+// as a jumble of bytes: how to get it as text. "" for a text file.
+std::string tokenized_note(uint8_t mark) {
+  const char* how = nullptr;
+  switch (mark) {
+    case 255:
+      how =
+          "a tokenized GW-BASIC or BASICA file; load it in the interpreter and save it as "
+          "text with SAVE \"NAME\",A";
+      break;
+    case 254:
+      how =
+          "a protected GW-BASIC or BASICA file, which the interpreter does not save as "
+          "text; list an unprotected copy saved with SAVE \"NAME\",A";
+      break;
+    case 252:
+      how =
+          "a QuickBASIC file in its fast-load format; save it as text with Save As, "
+          "format Text, in QuickBASIC";
+      break;
+    default:
+      return "";
+  }
+  return std::string("stelvan: the source file looks like ") + how + "\n";
+}
+
 // Writes the text of --help or --version; 1 when standard output cannot take it.
 int print_answer(const std::string& text) {
   if (std::fputs(text.c_str(), stdout) == EOF || std::fflush(stdout) != 0) {
@@ -97,6 +123,13 @@ int set_up_host(const std::vector<std::string>& args, HostOptions& options, Plat
     }
     targets.emplace_back(device, target);
   }
+  if (options.output) {
+    std::string problem = target_problem(*options.output);
+    if (!problem.empty()) {
+      std::cerr << "stelvan: -o: " << problem << "\nTry 'stelvan --help' for more information.\n";
+      return 2;
+    }
+  }
 
   std::error_code ec;
   std::string start_folder = std::filesystem::current_path(ec).string();
@@ -116,23 +149,35 @@ int set_up_host(const std::vector<std::string>& args, HostOptions& options, Plat
     io.drives.set_current_directory(start_dos[0],
                                     start_dos.substr(2).empty() ? "\\" : start_dos.substr(2));
   }
-  // A host file named on the command line is checked before any screen, and listed as
-  // if its DOS path had been given with /n=.
-  if (options.source_file) {
-    CommandLineFile file = command_line_file(io.drives, *options.source_file, start_folder);
+  // Host files named on the command line are checked before any screen, and listed as
+  // if their DOS paths had been given with /n=. In batch mode a file that cannot be
+  // opened is reported and the others are listed.
+  for (const std::string& name : options.source_files) {
+    CommandLineFile file = command_line_file(io.drives, name, start_folder);
     if (file.dos_path.empty()) {
-      std::cerr << "stelvan: cannot open '" << *options.source_file << "': " << file.problem
-                << "\n";
-      return 1;
+      std::cerr << "stelvan: cannot open '" << name << "': " << file.problem << "\n";
+      if (!options.batch) return 1;
+      ++io.run.files_refused;
+      continue;
     }
-    options.command_tail =
-        "/n=" + file.dos_path + (options.command_tail.empty() ? "" : " " + options.command_tail);
+    io.run.files.push_back(file.dos_path);
   }
+  if (!options.batch && !io.run.files.empty())
+    options.command_tail =
+        "/n=" + io.run.files[0] + (options.command_tail.empty() ? "" : " " + options.command_tail);
+  if (options.batch && options.source_files.empty()) io.run.files = options.dos_files;
+  if (options.batch && io.run.files.empty()) return 1;  // none of them can be opened
+  io.run.batch = options.batch;
+  io.run.output = options.output;
+  io.run.layout = options.layout;
+  io.listings.wanted =
+      options.batch ? static_cast<int>(io.run.files.size()) + io.run.files_refused : 1;
   io.devices.set_start_folder(start_folder);
   for (auto& [device, target] : targets) io.devices.map(device, target);
   if (options.fixed_clock) io.clock = std::make_unique<FixedClock>(*options.fixed_clock);
   io.command_tail = options.command_tail;
   io.line_ends = options.line_ends;
+  io.qb_includes = options.qb_includes;
   io.program_path = settings_program_path(own_path());
 
   return -1;
@@ -170,10 +215,37 @@ int run_with_terminal(Platform& io, const HostOptions& options) {
     io.devices.set_wake_fds({signal_wake_fd()});
   }
 
+  // The stop line waits until the terminal is given back.
+  io.status.set_output(STDERR_FILENO, false);
+  io.status.hold(terminal != nullptr);
   int status = run_program(io);
   if (terminal) terminal->stop();
   print_last_screen(io.screen);
-  std::cerr << report_text(io.devices.reports());
+  io.status.release();
+  std::cerr << report_text(io.devices.reports(), io.listings);
+  std::cerr << tokenized_note(io.tokenized_mark);
+  return status;
+}
+
+// Batch mode: no terminal and no keys (standard input is never read); the screens go to
+// the screen that nobody sees. Each failure is a line on standard error at once, and on
+// a terminal a progress line shows meanwhile.
+int run_batch(Platform& io, const HostOptions& options) {
+  std::unique_ptr<ScreenLog> log;
+  if (!options.screen_log.empty()) {
+    log = std::make_unique<ScreenLog>(options.screen_log);
+    io.screen_log = log.get();
+  }
+  io.monochrome = options.mono;
+  // SIGTERM and SIGHUP end the run as Ctrl+Break does, the document completed; a printer
+  // that makes the program wait is left for them too.
+  install_run_signals();
+  io.devices.set_wake_fds({signal_wake_fd()});
+  io.status.set_output(STDERR_FILENO, !options.quiet && ::isatty(STDERR_FILENO));
+  int status = run_program(io);
+  io.status.clear_progress();
+  std::cerr << report_text(io.devices.reports(), io.listings);
+  std::cerr << tokenized_note(io.tokenized_mark);
   return status;
 }
 
@@ -184,5 +256,5 @@ int main(int argc, char** argv) {
   Platform io;
   int status = set_up_host(std::vector<std::string>(argv + 1, argv + argc), options, io);
   if (status >= 0) return status;
-  return run_with_terminal(io, options);
+  return options.batch ? run_batch(io, options) : run_with_terminal(io, options);
 }

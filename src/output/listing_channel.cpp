@@ -27,6 +27,7 @@ bool listing_step(Ctx& c, Send send) {
       check_events(c);
       error = send();
     }
+    c.st.printer_failed = error != 0;
     if (error != 0) {
       if (c.st.listing.last_failure()) c.st.last_device_error = *c.st.listing.last_failure();
       raise_error(error);

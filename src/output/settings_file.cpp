@@ -31,7 +31,7 @@ TrapVerdict record_file_trap(Ctx&, const BasicError&) {
   cls(c);
   print_line(c, "incorrect operation ");
   wait_seconds(c, 5);
-  throw ProgramEnd{0};
+  throw ProgramEnd{kStatusFailed};
 }
 
 // The bytes of the file, taken one at a time; EOF after the last.

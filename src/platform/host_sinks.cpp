@@ -82,7 +82,16 @@ class SigpipeHold {
   bool was_pending_ = false;
 };
 
-enum class TargetKind { disk_file, character_device, parallel_port, command, spooled_command };
+// Standard output is written blocking, as a file: its reader (a pager, a pipe) may take
+// its time.
+enum class TargetKind {
+  disk_file,
+  character_device,
+  parallel_port,
+  command,
+  spooled_command,
+  standard_output
+};
 
 // How long a printer command may take to end by itself once the run stops, and then
 // after SIGTERM.
@@ -135,9 +144,9 @@ class HostSink : public Sink {
       error = kDeviceIoError;
       return 0;
     }
-    size_t done = kind_ == TargetKind::disk_file || kind_ == TargetKind::spooled_command
-                      ? write_file(data, n, error)
-                      : write_waiting(data, n, error);
+    bool blocking = kind_ == TargetKind::disk_file || kind_ == TargetKind::spooled_command ||
+                    kind_ == TargetKind::standard_output;
+    size_t done = blocking ? write_file(data, n, error) : write_waiting(data, n, error);
     if (error != 0 && error != kSinkWaits) failed(error);
     return done;
   }
@@ -574,6 +583,15 @@ OpenedSink open_destination(const std::string& device, const std::string& target
                             bool whole_document) {
   if (!target.empty() && target[0] == '|')
     return open_command(device, target.substr(1), waits, report, whole_document);
+  if (target == "-") {
+    int fd = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0)
+      return failed(kDeviceUnavailable, character_device_failure(device, kDeviceUnavailable));
+    report->where = "standard output";
+    report->opened = true;
+    return opened(
+        std::make_unique<HostSink>(fd, TargetKind::standard_output, device, 0, waits, report));
+  }
   struct stat st {};
   if (::stat(target.c_str(), &st) == 0) {
     if (S_ISDIR(st.st_mode)) return failed(kAccessError);

@@ -39,6 +39,10 @@ constexpr const char* kTooSmallNotice = "Please make the window at least 80 colu
 // arrive and shifted keys are reported by the terminal's own layout.
 constexpr const char* kKittyPush = "\x1b[>13u";
 constexpr const char* kKittyPop = "\x1b[<u";
+// The window title kept on the terminal's title stack while the program runs, and given
+// back at the end (terminals without the stack ignore both).
+constexpr const char* kTitlePush = "\x1b[22;0t";
+constexpr const char* kTitlePop = "\x1b[23;0t";
 constexpr int kKittyQueryTimeoutMs = 200;
 // Scripted input: a sequence's bytes normally arrive together; a lone Escape at the end of
 // what a feeding program has sent so far counts after this long.
@@ -400,6 +404,7 @@ void Terminal::Impl::finish() {
   stopped = true;
   if (g_taken) {
     if (kitty) write_all(STDOUT_FILENO, kKittyPop, std::strlen(kKittyPop));
+    write_all(STDOUT_FILENO, kTitlePop, std::strlen(kTitlePop));
     ::endwin();
     ::tcsetattr(STDIN_FILENO, TCSADRAIN, &g_saved_termios);
     discard_pending_input();
@@ -477,10 +482,12 @@ std::unique_ptr<Terminal> Terminal::start(std::string* refusal) {
   std::string typed;
   im.kitty = query_kitty_protocol(typed);
   if (im.kitty) write_all(STDOUT_FILENO, kKittyPush, std::strlen(kKittyPush));
+  write_all(STDOUT_FILENO, kTitlePush, std::strlen(kTitlePush));
   im.input->prepend(typed);
 
   std::string restore;
   if (im.kitty) restore += kKittyPop;
+  restore += kTitlePop;
   restore += terminfo_string("sgr0");
   restore += terminfo_string("cnorm");
   restore += terminfo_string("rmcup");
@@ -550,6 +557,16 @@ bool Terminal::monochrome() const {
 
 void Terminal::bell() {
   write_all(STDOUT_FILENO, "\a", 1);
+}
+
+void Terminal::set_title(std::string_view title) {
+  if (!impl_ || impl_->stopped) return;
+  std::string osc = "\x1b]2;";
+  // Control codes would end the sequence early.
+  for (char ch : title)
+    if (static_cast<unsigned char>(ch) >= 32 && ch != 127) osc += ch;
+  osc += "\x07";
+  write_all(STDOUT_FILENO, osc.data(), osc.size());
 }
 
 void Terminal::stop() {

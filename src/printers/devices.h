@@ -21,7 +21,8 @@ class Screen;
 class Devices {
  public:
   // Maps a device ("lpt1", "com2", any case, colon optional) to a target: a host file,
-  // a host character device, or "|command words" run without a shell; "pdf:" or "text:"
+  // a host character device, "|command words" run without a shell, or "-" for standard
+  // output; "pdf:" or "text:"
   // before one of these renders the listing's pages in that form.
   // Returns false when the device name is not one of the known devices.
   bool map(std::string_view device, const std::string& target);

@@ -267,12 +267,12 @@ TEST(HostPrinters, ThePdfIsCompleteOnEveryWayOut) {
   if (!have_poppler()) GTEST_SKIP() << "poppler-utils is not installed";
   {
     LeftRun stop(test::escape_key(), "s");
-    EXPECT_EQ(stop.status, kUserEnded);
+    EXPECT_EQ(stop.status, 130);
     EXPECT_GE(stop.pdf_pages(), 1) << "pause screen, S";
   }
   {
     LeftRun broken(test::ctrl_break_key(), "");
-    EXPECT_EQ(broken.status, kUserEnded);
+    EXPECT_EQ(broken.status, 130);
     EXPECT_GE(broken.pdf_pages(), 1) << "Ctrl+Break";
   }
   {
@@ -313,7 +313,7 @@ TEST(HostPrinters, AStopSignalFinishesThePdfInPlaceOfTheOldOne) {
         ::raise(sig);
       }
     };
-    EXPECT_EQ(m.run("/n=c:\\PROG.BAS"), kUserEnded);
+    EXPECT_EQ(m.run("/n=c:\\PROG.BAS"), kStatusEndedByUser);
     EXPECT_TRUE(raised);
     std::string info = test::run_process({"pdfinfo", m.dir + "/listing.pdf"}).out;
     EXPECT_NE(info.find("Pages:"), std::string::npos) << info;

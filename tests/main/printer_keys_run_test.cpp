@@ -125,7 +125,7 @@ TEST_F(PrinterKeys, StopAndCtrlBreakDuringASendEndTheRunAtOnce) {
     keys.before_read = [&](bool) {
       if (sends_at_key == 0 && keys.interrupts_left() == 0) sends_at_key = paper->sends;
     };
-    EXPECT_EQ(m.run(kTail), kUserEnded);
+    EXPECT_EQ(m.run(kTail), kStatusEndedByUser);
     // The send that was broken off is not waited for again: one look whether the printer
     // takes the rest at once, at the close.
     EXPECT_LE(paper->sends, sends_at_key + 1);
@@ -159,7 +159,7 @@ TEST_F(PrinterKeys, AStopSignalDuringASendEndsTheRunAsCtrlBreakDoes) {
       ::raise(SIGTERM);
     }
   };
-  EXPECT_EQ(m.run(kTail), kUserEnded);
+  EXPECT_EQ(m.run(kTail), kStatusEndedByUser);
   EXPECT_TRUE(raised);
   EXPECT_LT(paper->bytes.size(), reference.size());
   EXPECT_FALSE(take_stop_signal()) << "the signal was served";
@@ -218,7 +218,7 @@ TEST(ScriptedKeysEnd, KeysEndingDuringAnEndlessSourceEndTheRun) {
   ASSERT_EQ(::write(keys[1], script.data(), script.size()), static_cast<ssize_t>(script.size()));
   ::close(keys[1]);
   m.io.keyboard.set_source(script_key_source(keys[0]));
-  EXPECT_EQ(m.run("/n=d:\\zero"), kUserEnded);
+  EXPECT_EQ(m.run("/n=d:\\zero"), kStatusEndedByUser);
   ::close(keys[0]);
   // Noticed at the first event check of the listing: a few hundred lines at most.
   EXPECT_LT(m.printer->size(), 256u * 1024);

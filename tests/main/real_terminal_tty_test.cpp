@@ -235,6 +235,104 @@ TEST(RealTerminal, APrinterThatHoldsTheProgramLeavesTheRightScreenUp) {
   EXPECT_NE(out.find("END LISTING [ c:\\prog.bas ]"), std::string::npos);
 }
 
+TEST(RealTerminal, TheWindowTitleShowsTheListingsProgressAndIsGivenBack) {
+  if (test::run_process({"tmux", "-V"}).status != 0) GTEST_SKIP() << "no tmux";
+  test::TempFolder folder;
+  const std::string& dir = folder.path();
+  ASSERT_FALSE(dir.empty());
+  // A pipe as the source holds the listing until the test writes it.
+  const std::string fifo = dir + "/PIPE.BAS";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  test::TmuxSession tmux(
+      {"sh", "-c", "printf '\\033]2;before\\007'; \"$@\"; echo \"exit status $?\"; sleep 30", "sh",
+       "env", "TERM=xterm-256color", STELVAN_BINARY, "--fixed-clock=1992-09-23T10:15:00",
+       "--drive=C:" + dir, "--lpt1=" + dir + "/OUT.PRN", "--no-includes", "/n=c:\\pipe.bas"});
+  ASSERT_TRUE(tmux.started());
+  ASSERT_TRUE(tmux.wait_for("Program Setup Screen"));
+  tmux.send_keys({"Enter"});
+  ASSERT_TRUE(tmux.wait_for("SET PAPER TO TOP OF FORM"));
+  tmux.send_keys({"Enter"});
+  std::string title;
+  for (int i = 0; i < 200 && title != "stelvan: c:\\pipe.bas 0%"; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    title = tmux.format("#{pane_title}");
+  }
+  EXPECT_EQ(title, "stelvan: c:\\pipe.bas 0%");
+  int writer = ::open(fifo.c_str(), O_WRONLY);
+  ASSERT_GE(writer, 0);
+  const std::string line = "10 PRINT \"P\"\r\n";
+  ASSERT_EQ(::write(writer, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+  ::close(writer);
+  ASSERT_TRUE(tmux.wait_for("exit status 0")) << tmux.capture();
+  EXPECT_EQ(tmux.format("#{pane_title}"), "before");
+}
+
+TEST(RealTerminal, BatchModesProgressLineIsShownAndClearedAtTheEnd) {
+  if (test::run_process({"tmux", "-V"}).status != 0) GTEST_SKIP() << "no tmux";
+  test::TempFolder folder;
+  const std::string& dir = folder.path();
+  ASSERT_FALSE(dir.empty());
+  folder.file("A.BAS", "10 END\r\n");
+  // A pipe as the source holds the listing until the test writes it.
+  const std::string fifo = dir + "/PIPE.BAS";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  test::TmuxSession tmux({"sh", "-c", "\"$@\"; echo \"exit status $?\"; sleep 30", "sh",
+                          STELVAN_BINARY, "--fixed-clock=1992-09-23T10:15:00", "--page-format=on",
+                          "-o", dir + "/OUT.PRN", "--drive=D:" + dir, "/n=d:PIPE.BAS"});
+  ASSERT_TRUE(tmux.started());
+  std::string pane;
+  ASSERT_TRUE(tmux.wait_until(
+      [](const std::string& p) {
+        return p.find("stelvan: d:PIPE.BAS  0%  2 pages") != std::string::npos;
+      },
+      pane))
+      << pane;
+  int writer = ::open(fifo.c_str(), O_WRONLY);
+  ASSERT_GE(writer, 0);
+  const std::string line = "10 PRINT \"P\"\r\n";
+  ASSERT_EQ(::write(writer, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+  ::close(writer);
+  ASSERT_TRUE(tmux.wait_for("exit status 0")) << tmux.capture();
+  pane = tmux.capture();
+  EXPECT_EQ(pane.find("0%"), std::string::npos) << pane;
+  EXPECT_NE(pane.find("stelvan: the listing went to"), std::string::npos) << pane;
+  // Without a terminal, no progress line.
+  auto run = test::run_process({STELVAN_BINARY, "--fixed-clock=1992-09-23T10:15:00", "-o",
+                                dir + "/OUT2.PRN", dir + "/A.BAS"});
+  EXPECT_EQ(run.err.find('\r'), std::string::npos);
+}
+
+TEST(RealTerminal, AnErrorStopSaysItsCauseOnceTheTerminalIsGivenBack) {
+  if (test::run_process({"tmux", "-V"}).status != 0) GTEST_SKIP() << "no tmux";
+  test::TempFolder folder;
+  const std::string& dir = folder.path();
+  ASSERT_FALSE(dir.empty());
+  folder.file("E.BAS", "10 REM\r\n$INCLUDE NOPE.INC\r\n");
+  test::TmuxSession tmux({"sh", "-c", "\"$@\"; echo \"exit status $?\"; sleep 30", "sh", "env",
+                          "TERM=xterm-256color", STELVAN_BINARY,
+                          "--fixed-clock=1992-09-23T10:15:00", "--drive=C:" + dir,
+                          "--lpt1=" + dir + "/OUT.PRN", "--includes", "/n=c:\\e.bas"});
+  ASSERT_TRUE(tmux.started());
+  ASSERT_TRUE(tmux.wait_for("Program Setup Screen"));
+  tmux.send_keys({"Enter"});
+  ASSERT_TRUE(tmux.wait_for("SET PAPER TO TOP OF FORM"));
+  tmux.send_keys({"Enter"});
+  ASSERT_TRUE(tmux.wait_for("FILE NOT FOUND"));
+  tmux.send_keys({"Enter"});
+  ASSERT_TRUE(tmux.wait_for("exit status 1")) << tmux.capture();
+  // The lines wrap at the pane's 80 columns: compared without line ends.
+  auto joined = [](std::string text) {
+    std::erase(text, '\n');
+    return text;
+  };
+  std::string pane = tmux.capture();
+  const std::string cause =
+      "stelvan: stopped at line 2 of c:\\e.bas: include file 'NOPE.INC': 53 FILE NOT FOUND\n"
+      "stelvan: the listing went to " +
+      dir + "/OUT.PRN (LPT1), stopped before its end\nexit status 1";
+  EXPECT_NE(joined(pane).find(joined(cause)), std::string::npos) << pane;
+}
+
 }  // namespace
 }  // namespace stelvan
 

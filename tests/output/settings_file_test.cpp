@@ -190,10 +190,10 @@ TEST_F(SettingsFile, EmptyFileNameReadsAndWritesNothing) {
 }
 
 TEST_F(SettingsFile, OtherOperationWordsEndTheProgram) {
-  EXPECT_EQ(test::end_status([&] { settings_file(c, path, "append"); }), 0);
+  EXPECT_EQ(test::end_status([&] { settings_file(c, path, "append"); }), 1);
   EXPECT_EQ(m.io.screen.row_text(0, 1).substr(0, 20), "incorrect operation ");
   std::vector<std::string> lines(6);
-  EXPECT_EQ(test::end_status([&] { line_record_file(c, path, "delete", lines, 6); }), 0);
+  EXPECT_EQ(test::end_status([&] { line_record_file(c, path, "delete", lines, 6); }), 1);
   EXPECT_FALSE(settings_exist());
 }
 

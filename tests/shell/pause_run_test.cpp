@@ -128,7 +128,7 @@ TEST_F(PauseRuns, CtrlBreakEndsTheListingAndDiscardsTheKeysTypedAhead) {
   ScriptedKeys& keys = stage(accept_all);
   for (const KeyPress& k : {ctrl_break_key(), test::keys_of("x")[0], escape_key()})
     keys.interrupt([&] { return listing_under_way(); }, k);
-  EXPECT_EQ(m.run(kTail), kUserEnded);
+  EXPECT_EQ(m.run(kTail), 130);
   EXPECT_EQ(keys.interrupts_left(), 0u);
   std::string out = normalized(*m.printer);
   EXPECT_LT(out.size(), reference.size());
