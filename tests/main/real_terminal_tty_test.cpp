@@ -375,7 +375,19 @@ TEST(RealTerminal, ThePauseKeyIsServedWhileASlowPrinterTakesTheListing) {
   std::this_thread::sleep_for(std::chrono::milliseconds(1000));
   tmux.send_keys({"Escape"});
   EXPECT_TRUE(tmux.wait_for("Program Is Paused", 1500)) << "while the printer takes its send";
+  // A resize redraws at once, on the pause screen and while the printer makes the program
+  // wait.
+  const std::string notice = "Please make the window at least 80 columns by 25 rows";
+  ASSERT_EQ(tmux.tmux({"resize-window", "-x", "60", "-y", "20"}).status, 0);
+  EXPECT_TRUE(tmux.wait_for(notice, 1000));
+  ASSERT_EQ(tmux.tmux({"resize-window", "-x", "80", "-y", "25"}).status, 0);
+  EXPECT_TRUE(tmux.wait_for("Program Is Paused", 1000));
   tmux.send_keys({"c"});
+  ASSERT_TRUE(tmux.wait_for("listing  c:\\prog.bas", 1000));
+  ASSERT_EQ(tmux.tmux({"resize-window", "-x", "60", "-y", "20"}).status, 0);
+  EXPECT_TRUE(tmux.wait_for(notice, 1000));
+  ASSERT_EQ(tmux.tmux({"resize-window", "-x", "80", "-y", "25"}).status, 0);
+  EXPECT_TRUE(tmux.wait_for("listing  c:\\prog.bas", 1000));
   ASSERT_TRUE(tmux.wait_for("D O N E", 60000));
   EXPECT_TRUE(tmux.wait_for("exit status 0"));
   reading = false;
