@@ -21,7 +21,6 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
 
 #include "platform/drives.h"
 #include "platform/error_numbers.h"
@@ -444,7 +443,7 @@ class HostSink : public Sink {
   CommandMessages messages_;
   bool child_ended_ = false;
   bool child_ok_ = false;
-  bool restart_ = false;  // it has died: the next write (or end) starts it again
+  bool restart_ = false;  // it has died: the next write starts it again
   // A disk file that replaces another
   std::string temp_path_;
   std::string final_path_;
