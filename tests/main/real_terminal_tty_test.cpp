@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <sstream>
 #include <thread>
 
@@ -339,64 +340,78 @@ TEST(RealTerminal, AnErrorStopSaysItsCauseOnceTheTerminalIsGivenBack) {
 namespace stelvan {
 namespace {
 
-// A printer that takes 50 KB a second: Escape pauses the program at once, in the middle
-// of a send, and after "c" the listing goes on where it stopped.
-TEST(RealTerminal, ThePauseKeyIsServedWhileASlowPrinterTakesTheListing) {
-  if (test::run_process({"tmux", "-V"}).status != 0) GTEST_SKIP() << "no tmux";
+// A run in tmux on a printer that takes 50 KB a second, answered up to its listing.
+class SlowPrinterRun : public ::testing::Test {
+ protected:
+  static constexpr int kLines = 12000;
+  void SetUp() override {
+    if (test::run_process({"tmux", "-V"}).status != 0) GTEST_SKIP() << "no tmux";
+    ASSERT_FALSE(dir.empty());
+    folder.file("PROG.BAS", test::numbered_program(kLines));
+    ASSERT_TRUE(printer.ready());
+    printer.stop_filling();
+    slow = std::thread([this] {
+      while (reading) {
+        printer.take_some(1000);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+    });
+    // The shell writes the exit status: tmux does not always have it at once.
+    tmux = std::make_unique<test::TmuxSession>(std::vector<std::string>{
+        "env", "TERM=xterm-256color", "sh", "-c", "\"$0\" \"$@\"; echo \"exit status $?\"",
+        STELVAN_BINARY, "--fixed-clock=1992-09-23T10:15:00", "--drive=C:" + dir,
+        "--lpt1=" + dir + "/PRINTER", "/n=c:\\prog.bas"});
+    ASSERT_TRUE(tmux->started());
+    ASSERT_TRUE(tmux->wait_for("do You Want To List All Programs found IN $include Statements ?"));
+    tmux->send_keys({"n", "Enter"});
+    ASSERT_TRUE(tmux->wait_for("Program Setup Screen"));
+    tmux->send_keys({"Enter"});
+    ASSERT_TRUE(tmux->wait_for("SET PAPER TO TOP OF FORM", 15000));
+    tmux->send_keys({"Enter"});
+    ASSERT_TRUE(tmux->wait_for("listing  c:\\prog.bas", 15000));
+    // The first send of the listing is a quarter MiB: five seconds for this printer.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  }
+  void TearDown() override {
+    reading = false;
+    if (slow.joinable()) slow.join();
+  }
+
   test::TempFolder folder;
   const std::string& dir = folder.path();
-  ASSERT_FALSE(dir.empty());
-  const int lines = 12000;
-  folder.file("PROG.BAS", test::numbered_program(lines));
-  FifoPrinter printer(dir + "/PRINTER");
-  ASSERT_TRUE(printer.ready());
-  printer.stop_filling();
+  FifoPrinter printer{dir + "/PRINTER"};
   std::atomic<bool> reading{true};
-  std::thread slow([&] {
-    while (reading) {
-      printer.take_some(1000);
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-  });
-  // The shell writes the exit status: tmux does not always have it at once.
-  test::TmuxSession tmux({"env", "TERM=xterm-256color", "sh", "-c",
-                          "\"$0\" \"$@\"; echo \"exit status $?\"", STELVAN_BINARY,
-                          "--fixed-clock=1992-09-23T10:15:00", "--drive=C:" + dir,
-                          "--lpt1=" + dir + "/PRINTER", "/n=c:\\prog.bas"});
-  ASSERT_TRUE(tmux.started());
-  ASSERT_TRUE(tmux.wait_for("do You Want To List All Programs found IN $include Statements ?"));
-  tmux.send_keys({"n", "Enter"});
-  ASSERT_TRUE(tmux.wait_for("Program Setup Screen"));
-  tmux.send_keys({"Enter"});
-  ASSERT_TRUE(tmux.wait_for("SET PAPER TO TOP OF FORM", 15000));
-  tmux.send_keys({"Enter"});
-  ASSERT_TRUE(tmux.wait_for("listing  c:\\prog.bas", 15000));
-  // The first send of the listing is a quarter MiB: five seconds for this printer.
-  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-  tmux.send_keys({"Escape"});
-  EXPECT_TRUE(tmux.wait_for("Program Is Paused", 1500)) << "while the printer takes its send";
+  std::thread slow;
+  std::unique_ptr<test::TmuxSession> tmux;
+};
+
+// Escape pauses the program at once, in the middle of a send, and after "c" the listing
+// goes on where it stopped.
+TEST_F(SlowPrinterRun, ThePauseKeyIsServedWhileThePrinterTakesASend) {
+  tmux->send_keys({"Escape"});
+  EXPECT_TRUE(tmux->wait_for("Program Is Paused", 1500)) << "while the printer takes its send";
   // A resize redraws at once, on the pause screen and while the printer makes the program
   // wait.
   const std::string notice = "Please make the window at least 80 columns by 25 rows";
-  ASSERT_EQ(tmux.tmux({"resize-window", "-x", "60", "-y", "20"}).status, 0);
-  EXPECT_TRUE(tmux.wait_for(notice, 1000));
-  ASSERT_EQ(tmux.tmux({"resize-window", "-x", "80", "-y", "25"}).status, 0);
-  EXPECT_TRUE(tmux.wait_for("Program Is Paused", 1000));
-  tmux.send_keys({"c"});
-  ASSERT_TRUE(tmux.wait_for("listing  c:\\prog.bas", 1000));
-  ASSERT_EQ(tmux.tmux({"resize-window", "-x", "60", "-y", "20"}).status, 0);
-  EXPECT_TRUE(tmux.wait_for(notice, 1000));
-  ASSERT_EQ(tmux.tmux({"resize-window", "-x", "80", "-y", "25"}).status, 0);
-  EXPECT_TRUE(tmux.wait_for("listing  c:\\prog.bas", 1000));
-  ASSERT_TRUE(tmux.wait_for("D O N E", 60000));
-  EXPECT_TRUE(tmux.wait_for("exit status 0"));
+  ASSERT_EQ(tmux->tmux({"resize-window", "-x", "60", "-y", "20"}).status, 0);
+  EXPECT_TRUE(tmux->wait_for(notice, 1000));
+  ASSERT_EQ(tmux->tmux({"resize-window", "-x", "80", "-y", "25"}).status, 0);
+  EXPECT_TRUE(tmux->wait_for("Program Is Paused", 1000));
+  tmux->send_keys({"c"});
+  ASSERT_TRUE(tmux->wait_for("listing  c:\\prog.bas", 1000));
+  ASSERT_EQ(tmux->tmux({"resize-window", "-x", "60", "-y", "20"}).status, 0);
+  EXPECT_TRUE(tmux->wait_for(notice, 1000));
+  ASSERT_EQ(tmux->tmux({"resize-window", "-x", "80", "-y", "25"}).status, 0);
+  EXPECT_TRUE(tmux->wait_for("listing  c:\\prog.bas", 1000));
+  ASSERT_TRUE(tmux->wait_for("D O N E", 60000));
+  EXPECT_TRUE(tmux->wait_for("exit status 0"));
   reading = false;
   slow.join();
   printer.drain();
   // Every line once, in order.
   const std::string& out = printer.printed();
   size_t at = 0;
-  for (int i = 1; i <= lines; ++i) {
+  for (int i = 1; i <= kLines; ++i) {
     std::string line = test::numbered_line(i);
     size_t next = out.find(line, at);
     ASSERT_NE(next, std::string::npos) << line;
@@ -404,6 +419,14 @@ TEST(RealTerminal, ThePauseKeyIsServedWhileASlowPrinterTakesTheListing) {
   }
   const std::string first = "\n10 PRINT \"LINE1\"\r\n";
   EXPECT_EQ(out.find(first, out.find(first) + 1), std::string::npos) << "nothing twice";
+}
+
+// Ctrl+C in the middle of a send ends the run at once, the terminal given back.
+TEST_F(SlowPrinterRun, CtrlCEndsTheRunWhileThePrinterTakesASend) {
+  tmux->send_keys({"C-c"});
+  EXPECT_TRUE(tmux->wait_for("exit status 130", 1500));
+  EXPECT_EQ(tmux->format("#{alternate_on}"), "0");
+  EXPECT_FALSE(has(tmux->capture(), "D O N E"));
 }
 
 }  // namespace
