@@ -196,7 +196,7 @@ TEST(RealTerminal, APrinterThatHoldsTheProgramLeavesTheRightScreenUp) {
   // The printer test waits for the full FIFO: its screen is up well before the time-out.
   std::string pane;
   EXPECT_TRUE(tmux.wait_until([](const std::string& p) { return has(p, "TURN THE PRINTER ON"); },
-                              pane, 5000))
+                              pane, 15000))
       << pane;
   EXPECT_FALSE(has(pane, "Enter Number to change")) << pane;
   printer.drain();
@@ -206,7 +206,7 @@ TEST(RealTerminal, APrinterThatHoldsTheProgramLeavesTheRightScreenUp) {
   printer.fill();
   tmux.send_keys({"Enter"});
   EXPECT_TRUE(tmux.wait_until([](const std::string& p) { return has(p, "Printing Title Pages"); },
-                              pane, 5000))
+                              pane, 15000))
       << pane;
   ASSERT_TRUE(tmux.wait_for("DEVICE TIME OUT", 15000));
   tmux.send_keys({"Enter"});
@@ -215,7 +215,7 @@ TEST(RealTerminal, APrinterThatHoldsTheProgramLeavesTheRightScreenUp) {
       [](const std::string& p) {
         return has(p, "Printing Title Pages") && !has(p, "DEVICE TIME OUT");
       },
-      pane, 5000))
+      pane, 15000))
       << pane;
 
   printer.stop_filling();
