@@ -80,12 +80,12 @@ for option in $("$prefix/bin/stelvan" --help | grep -oE -- '^ +(-[a-z], )?--[a-z
 done
 "$prefix/bin/stelvan" --version | grep -qF "$version" ||
   fail "the installed program does not answer --version with $version"
-# The installed copy lists the installed example (its settings go to a configuration
-# folder of its own).
+# The installed copy lists the installed example in batch mode, the scripts' way (its
+# settings go to a configuration folder of its own).
 mkdir "$tmp/home"
-(cd "$tmp" && printf 'n\r\r\r' | HOME="$tmp/home" XDG_CONFIG_HOME="$tmp/home/config" \
-  "$prefix/bin/stelvan" --fixed-clock=1992-09-23T10:15:00 --lpt1="$tmp/listing.prn" \
-  "/n=c:$prefix/share/doc/stelvan/examples/demo.bas" >/dev/null) ||
+(cd "$tmp" && HOME="$tmp/home" XDG_CONFIG_HOME="$tmp/home/config" \
+  "$prefix/bin/stelvan" -q --fixed-clock=1992-09-23T10:15:00 -o "$tmp/listing.prn" \
+  --drive="D:$doc/examples" '/n=d:\demo.bas' </dev/null 2>/dev/null) ||
   fail "the installed program did not list the installed example"
 grep -aq "END LISTING" "$tmp/listing.prn" || fail "the listing of the example is incomplete"
 

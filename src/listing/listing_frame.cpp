@@ -86,7 +86,6 @@ void print_listing_end(Ctx& c) {
   print_banner(c, "END LISTING", s.source_stack[1], 238, s.page_width, true);
   page_advance(c, 256);
   listing_flush(c);
-  listing_close(c);
 }
 
 }  // namespace stelvan

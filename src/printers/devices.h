@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/host_sinks.h"
 #include "platform/paper_setup.h"
 #include "platform/paper_sheet.h"
 #include "platform/printer_report.h"
@@ -21,7 +22,8 @@ class Screen;
 class Devices {
  public:
   // Maps a device ("lpt1", "com2", any case, colon optional) to a target: a host file,
-  // a host character device, or "|command words" run without a shell; "pdf:" or "text:"
+  // a host character device, "|command words" run without a shell, or "-" for standard
+  // output; "pdf:" or "text:"
   // before one of these renders the listing's pages in that form.
   // Returns false when the device name is not one of the known devices.
   bool map(std::string_view device, const std::string& target);
@@ -33,7 +35,10 @@ class Devices {
   void set_sheet(const Sheet& sheet) { sheet_ = sheet; }
   // How long a character device or printer command may refuse bytes before the write
   // fails with 24 (device time-out).
-  void set_device_timeout_ms(int ms) { device_timeout_ms_ = ms; }
+  void set_device_timeout_ms(int ms) { waits_.timeout_ms = ms; }
+  // Descriptors that break a printer wait off when they become readable (the keyboard,
+  // the signal pipe), so that the run serves them meanwhile.
+  void set_wake_fds(std::vector<int> fds) { waits_.wake_fds = std::move(fds); }
 
   // Opens a device or a file (created or emptied) for output; a rendered printer makes
   // its pages on the paper given.
@@ -51,7 +56,7 @@ class Devices {
   std::map<std::string, std::function<std::unique_ptr<Sink>()>> factories_;
   std::string start_folder_ = ".";
   Sheet sheet_;
-  int device_timeout_ms_ = 10000;
+  PrinterWaits waits_;
 };
 
 }  // namespace stelvan

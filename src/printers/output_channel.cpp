@@ -29,7 +29,7 @@ int OutputChannel::flush() {
   if (!sink_) return 0;
   // What the sink still holds goes first, so that nothing overtakes it.
   if (int error = sink_->send_held(); error != 0) {
-    note_failure(error);
+    if (error != kSinkWaits) note_failure(error);
     return error;
   }
   for (;;) {
@@ -45,7 +45,7 @@ int OutputChannel::flush() {
     sent_ += n;
     if (error == 0 && n == 0) error = kDeviceIoError;
     if (error != 0) {
-      note_failure(error);
+      if (error != kSinkWaits) note_failure(error);
       // Dropping the sent part only once it outweighs the rest keeps repeated partial
       // sends linear in the number of bytes.
       if (sent_ >= buffer_.size() - sent_) {
@@ -67,7 +67,7 @@ int OutputChannel::close() {
   if (error != 0) return error;
   error = sink_->end();
   if (error != 0) {
-    note_failure(error);
+    if (error != kSinkWaits) note_failure(error);
     return error;
   }
   error = sink_->close();

@@ -25,7 +25,8 @@ class OutputChannel {
   // bytes before it have gone, just before the byte that follows it is sent.
   void mark(OutlineMark m) { marks_.push_back({buffer_.size(), std::move(m)}); }
   // Sends what is buffered. On a failure the bytes that did not go out stay buffered,
-  // so that the next flush sends exactly those.
+  // so that the next flush sends exactly those; so too when the printer would wait
+  // (kSinkWaits), after which flushing again goes on where it stopped.
   int flush();
   // Flushes, ends and closes; returns the first error. When the flush or the end fails
   // the channel stays open with the unsent bytes, so that closing again sends exactly
@@ -33,6 +34,10 @@ class OutputChannel {
   int close();
   // Closes without sending what is buffered (restart, fatal stop).
   void discard();
+  // The run is ending: from now on nothing waits for the printer (see Sink).
+  void stop_waiting() {
+    if (sink_) sink_->stop_waiting();
+  }
   const std::optional<DeviceFailure>& last_failure() const { return failure_; }
   const std::string& device() const { return device_; }
 

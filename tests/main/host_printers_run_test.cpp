@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,6 +23,7 @@
 #include "output/listing_channel.h"
 #include "output/page_eject.h"
 #include "platform/paper_sheet.h"
+#include "platform/run_signals.h"
 #include "printers/page_model.h"
 #include "printers/rendered_printer.h"
 #include "runtime/traps.h"
@@ -287,8 +289,8 @@ TEST(HostPrinters, ThePaperIsTheOptionsTheConfigurationsOrTheSystems) {
       {"--paper=a5", true, "a4", 419.528, 595.276},
       {"", true, "a4", 612, 792},
       {"", false, "a4", 595.276, 841.89},
-      {"", false, "", 612, 1008},                  // the papersize file's legal
-      {"--paper=continuous", true, "a4", 612, 0},  // as long as the settings' page
+      {"", false, "", 612, 1008},                    // the papersize file's legal
+      {"--paper=continuous", true, "a4", 612, 792},  // 66 lines at 6 to the inch
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.paper_option) + (c.config_paper ? " paper = letter" : "") +
@@ -301,18 +303,17 @@ TEST(HostPrinters, ThePaperIsTheOptionsTheConfigurationsOrTheSystems) {
                                      "HOME=" + tmp.path(),
                                      "XDG_CONFIG_HOME=" + tmp.at(c.config_paper ? "with" : "none")};
     if (*c.papersize) args.push_back(std::string("PAPERSIZE=") + c.papersize);
-    args.insert(args.end(),
-                {STELVAN_BINARY, "--fixed-clock=1992-09-23T10:15:00", "--lpt1=pdf:" + pdf});
+    // In batch mode, 66 lines at 6 to the inch; the folder as drive D:, whatever its host
+    // name (one that no DOS name reaches).
+    args.insert(args.end(), {STELVAN_BINARY, "--fixed-clock=1992-09-23T10:15:00", "-q",
+                             "--length=66", "--lpi=6", "-o", "pdf:" + pdf});
     if (*c.paper_option) args.push_back(c.paper_option);
-    // The folder as drive D:, whatever its host name (one that no DOS name reaches).
     args.insert(args.end(), {"--drive=D:" + tmp.path(), "/n=d:\\X.BAS"});
-    test::ProcessResult r = test::run_process(args, "n\r\r\r");
+    test::ProcessResult r = test::run_process(args);
     ASSERT_EQ(r.status, 0) << r.err;
     const PdfInfo info = pdf_info(pdf);
     EXPECT_NEAR(info.width, c.width, 0.01);
-    if (c.height > 0) {
-      EXPECT_NEAR(info.height, c.height, 0.01);
-    }
+    EXPECT_NEAR(info.height, c.height, 0.01);
   }
   test::ProcessResult r = test::run_process({STELVAN_BINARY, "--paper=a44", tmp.at("X.BAS")});
   EXPECT_EQ(r.status, 2);
@@ -405,10 +406,22 @@ TEST(HostPrinters, EachFileListedIntoOneDocumentHasATopBookmark) {
   c.st.source_stack[1] = "C:\\TWO.BAS";
   print_title_pages(c);
   print_listing_end(c);
+  listing_close(c);
   const std::string path = m.dir + "/listing.pdf";
   EXPECT_EQ(pdf_outline(path), "1 1 C:\\ONE.BAS\n1 3 C:\\TWO.BAS\n");
   EXPECT_NE(test::run_process({"pdfinfo", path}).out.find("Title:           C:\\ONE.BAS\n"),
             std::string::npos);
+  // The same through a batch run of the program: a top entry at each file's title page.
+  test::ProcessResult r = test::run_process(
+      {STELVAN_BINARY, "-q", "--length=66", "--lpi=6", "--page-format=on", "-o",
+       "pdf:" + m.dir + "/batch.pdf", "--drive=D:" + m.dir, "/n=d:\\ONE.BAS", "/n=d:\\TWO.BAS"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::vector<std::string> pages =
+      split(test::run_process({"pdftotext", "-layout", m.dir + "/batch.pdf", "-"}).out, '\f');
+  const int second = page_with(pages, "LISTING [ d:\\TWO.BAS ]");
+  ASSERT_GT(second, 2);
+  EXPECT_EQ(pdf_outline(m.dir + "/batch.pdf"),
+            "1 1 d:\\ONE.BAS\n1 " + std::to_string(second) + " d:\\TWO.BAS\n");
 }
 
 // The listing loop's output on a PDF printer whose destination fails as planned, each
@@ -498,12 +511,12 @@ TEST(HostPrinters, ThePdfIsCompleteOnEveryWayOut) {
   if (!have_poppler()) GTEST_SKIP() << "poppler-utils is not installed";
   {
     LeftRun stop(test::escape_key(), "s");
-    EXPECT_EQ(stop.status, 0);
+    EXPECT_EQ(stop.status, 130);
     EXPECT_GE(stop.pdf_pages(), 1) << "pause screen, S";
   }
   {
     LeftRun broken(test::ctrl_break_key(), "");
-    EXPECT_EQ(broken.status, 0);
+    EXPECT_EQ(broken.status, 130);
     EXPECT_GE(broken.pdf_pages(), 1) << "Ctrl+Break";
   }
   {
@@ -522,6 +535,34 @@ TEST(HostPrinters, ThePdfIsCompleteOnEveryWayOut) {
     m.io.devices.map("lpt1", "pdf:/dev/full");
     test::answer_screens(m, "n", {"q"});
     EXPECT_EQ(m.run("/n=c:\\PROG.BAS"), 1);
+  }
+}
+
+// SIGTERM or SIGHUP in the middle of the listing end the run as Ctrl+Break does: the
+// document is finished where it stands and takes the place of the older one.
+TEST(HostPrinters, AStopSignalFinishesThePdfInPlaceOfTheOldOne) {
+  if (!have_poppler()) GTEST_SKIP() << "poppler-utils is not installed";
+  install_run_signals();
+  for (int sig : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(sig);
+    test::TestMachine m;
+    m.write_file("PROG.BAS", source(400));
+    m.write_settings("lpt1:", 66, 80, true);
+    m.write_file("listing.pdf", "%PDF-1.4 an older listing");
+    m.io.devices.map("lpt1", "pdf:" + m.dir + "/listing.pdf");
+    bool raised = false;
+    m.set_keys("n\r\r\r", true).before_read = [&](bool) {
+      if (!raised && m.row(4).rfind("listing  ", 0) == 0) {
+        raised = true;
+        ::raise(sig);
+      }
+    };
+    EXPECT_EQ(m.run("/n=c:\\PROG.BAS"), kStatusEndedByUser);
+    EXPECT_TRUE(raised);
+    std::string info = test::run_process({"pdfinfo", m.dir + "/listing.pdf"}).out;
+    EXPECT_NE(info.find("Pages:"), std::string::npos) << info;
+    for (const auto& e : std::filesystem::directory_iterator(m.dir))
+      EXPECT_NE(e.path().filename().string()[0], '.') << "left behind: " << e.path();
   }
 }
 

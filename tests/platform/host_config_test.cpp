@@ -59,8 +59,9 @@ TEST_F(HostConfigTest, KeepsPortTargets) {
 }
 
 TEST_F(HostConfigTest, ABadLineIsOneErrorNamingFileAndLine) {
+  using namespace std::string_literals;
   struct Case {
-    const char* text;
+    std::string text;
     std::string error;  // after "stelvan: FILE:"
   } cases[] = {
       {"lpt1 = out.prn\nprinter = x\n",
@@ -82,6 +83,8 @@ TEST_F(HostConfigTest, ABadLineIsOneErrorNamingFileAndLine) {
       {"lpt1 = |lp -d 'office\n", "1: a ' is not closed"},
       {"lpt1 = |gzip > x.gz\n",
        "1: the command is not run by a shell: quote the > to pass it on as it is"},
+      {"lpt1 = out.prn\nlpt2 = /tmp/a\0b.prn\n"s, "2: a NUL byte in the target"},
+      {"lpt1 = |lp -d 'off\0ice'\n"s, "1: a NUL byte in the target"},
   };
   for (const Case& c : cases) {
     write(c.text);

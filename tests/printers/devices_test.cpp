@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <regex>
 
 #include "platform/drives.h"
 #include "platform/printer_target.h"
@@ -258,6 +259,10 @@ TEST_F(DevicesTest, APrinterCommandThatEndsMakesWritesFail) {
   devices.map("lpt2", "|false");
   ASSERT_TRUE(open_channel(channel, "lpt2"));
   EXPECT_EQ(channel.close(), 57);  // the command reported a failure
+  // The raw stream cannot be sent again: the failure stays at every retry.
+  EXPECT_TRUE(channel.is_open());
+  EXPECT_EQ(channel.close(), 57);
+  channel.discard();
   EXPECT_FALSE(channel.is_open());
 }
 
@@ -326,6 +331,39 @@ TEST(OutputChannelTest, ManyFailuresLoseAndDoubleNothing) {
   for (const auto& f : plan) planned += f.offset < expected.size() ? 1 : 0;
   EXPECT_EQ(failures, planned);
   EXPECT_TRUE(*bytes == expected);
+}
+
+TEST_F(DevicesTest, PdfPagesStayWithinWhatAPdfHolds) {
+  struct Case {
+    int page_length;
+    int lines_per_inch;
+    std::string media_box;  // width and height in points
+    bool said;
+  } cases[] = {
+      {66, 6, "612 792", false},
+      {32767, 1, "612 14400", true},  // 200 inches
+      {66, 32767, "612 66", true},    // lines a point apart
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.page_length);
+    const std::string path = at("sheet.pdf");
+    devices.map("lpt1", "pdf:" + path);
+    PaperSetup paper;
+    paper.page_length = k.page_length;
+    paper.lines_per_inch = k.lines_per_inch;
+    auto o = devices.open("lpt1", drives, screen, paper);
+    if (o.error != 0 && devices.reports().back()->problem.find("font") != std::string::npos)
+      GTEST_SKIP() << "no font for the PDF printer";
+    ASSERT_EQ(o.error, 0);
+    OutputChannel channel;
+    channel.attach(std::move(o.sink), "lpt1:");
+    channel.put("10 PRINT\r\n");
+    ASSERT_EQ(channel.close(), 0);
+    EXPECT_TRUE(std::regex_search(test::read_file(path),
+                                  std::regex("/MediaBox \\[ *0 0 " + k.media_box + " *\\]")));
+    EXPECT_EQ(devices.reports().back()->problem.empty(), !k.said)
+        << devices.reports().back()->problem;
+  }
 }
 
 }  // namespace
