@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Times the PDF printer: the whole program listing 10 MB of typical BASIC text to a PDF
-# file (letter paper, page width 96, page length 66, page format control on), in paired
+# file in batch mode (letter paper, page width 96, page length 66, page format control
+# on), in paired
 # rounds beside cups-filters' texttopdf making a PDF of the same text (its bytes above
 # 127 made "?", as texttopdf stops at the first byte that is not UTF-8). The two run in
 # turn, the first of each round alternating; the script prints the medians of their
@@ -17,8 +18,6 @@ texttopdf=/usr/lib/cups/filter/texttopdf
 build=build/pdf_compare
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DSTELVAN_TESTS=OFF >/dev/null
 cmake --build "$build" -j 4 --target stelvan >/dev/null
-printf '%s\r\n' 'C:\$morwe.nt$' 'Stelvan Full Lister' 'lpt1:' ' 66' ' 96' ' 6' ' 8' $'\f' \
-  'Printer Setup 1' 'Q.T.Morwent' '09-23-1992' '10:15:30' >"$build/\$morwe.nt\$"
 data=$build/data
 mkdir -p "$data"
 exec python3 - "$build/stelvan" "$data" "$texttopdf" "${ROUNDS:-7}" <<'PY'
@@ -57,18 +56,19 @@ def as_utf8_safe(source, path):
             out.write(bytes(b if b < 128 else 63 for b in f.read()))
 
 def stelvan(source, pdf):
-    return [binary, "--fixed-clock=1992-09-23T10:15:00", "--paper=letter", "--lpt1=pdf:" + pdf,
-            source]
+    """A batch run: no screens, the layout given."""
+    return [binary, "-q", "--width=96", "--length=66", "--lpi=6", "--page-format=on",
+            "--paper=letter", "-o", "pdf:" + pdf, source]
 
-def timed(argv, stdin=b"", stdout=None):
+def timed(argv, stdout=None):
     start = time.perf_counter()
     with open(stdout or os.devnull, "wb") as out:
-        subprocess.run(argv, input=stdin, stdout=out, stderr=subprocess.DEVNULL, check=True)
+        subprocess.run(argv, stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.DEVNULL, check=True)
     return time.perf_counter() - start
 
-def peak_mib(argv, stdin=b""):
+def peak_mib(argv):
     report = os.path.join(data, "time.txt")
-    subprocess.run(["/usr/bin/time", "-f", "%M", "-o", report, *argv], input=stdin,
+    subprocess.run(["/usr/bin/time", "-f", "%M", "-o", report, *argv], stdin=subprocess.DEVNULL,
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
     with open(report) as f:
         return int(f.read().split()[-1]) / 1024
@@ -77,7 +77,6 @@ def pages(pdf):
     info = subprocess.run(["pdfinfo", pdf], capture_output=True, text=True).stdout
     return next((l.split()[-1] for l in info.splitlines() if l.startswith("Pages:")), "?")
 
-keys = b"n\r\r\r"
 src, txt = os.path.join(data, "TEXT10M.BAS"), os.path.join(data, "text10m.txt")
 make_source(src, 10_000_000)
 as_utf8_safe(src, txt)
@@ -89,7 +88,7 @@ for r in range(rounds):
     t = {}
     for who in order:
         if who == "stelvan":
-            t[who] = timed(stelvan(src, ours), keys)
+            t[who] = timed(stelvan(src, ours))
         else:
             t[who] = timed([texttopdf, "1", "bench", "text10m", "1", "", txt], stdout=theirs)
         times[who].append(t[who])
@@ -103,6 +102,6 @@ print(f"  ratio           {med(ratios):.2f}x  (per round: "
 big = os.path.join(data, "TEXT100M.BAS")
 make_source(big, 100_000_000)
 big_pdf = os.path.join(data, "stelvan100m.pdf")
-print(f"  peak memory, 100 MB to PDF: {peak_mib(stelvan(big, big_pdf), keys):.1f} MiB"
+print(f"  peak memory, 100 MB to PDF: {peak_mib(stelvan(big, big_pdf)):.1f} MiB"
       f" ({pages(big_pdf)} pages)")
 PY
