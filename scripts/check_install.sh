@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks the install rules and the Debian package of a built tree (default build/release):
-# installs into a temporary prefix, runs the installed program, and builds the package
-# and looks at its control fields and files.
+# installs into a temporary prefix, runs the installed program, looks at the installed
+# documentation and tries the bash completion, then builds the package and looks at its
+# control fields and files, and has lintian check it where lintian is installed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$(realpath "${1:-build/release}")
@@ -14,34 +15,97 @@ fail() {
 
 prefix="$tmp/prefix"
 cmake --install "$build" --prefix "$prefix" >/dev/null
-for file in bin/stelvan share/man/man1/stelvan.1 share/doc/stelvan/README.md \
-  share/doc/stelvan/examples/demo.bas; do
+version=$(sed -n 's/^project(stelvan VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+installed=(bin/stelvan share/man/man1/stelvan.1.gz share/doc/stelvan/README
+  share/doc/stelvan/copyright share/doc/stelvan/changelog.gz share/doc/stelvan/changelog.Debian.gz
+  share/doc/stelvan/examples/demo.bas share/bash-completion/completions/stelvan)
+for file in "${installed[@]}"; do
   [ -f "$prefix/$file" ] || fail "$file is not installed"
 done
-version=$(sed -n 's/^project(stelvan VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+doc="$prefix/share/doc/stelvan"
+# The installed documentation speaks of the installed program.
+if grep -nE 'build/|scripts/|cmake' "$doc/README"; then
+  fail "the installed README speaks of the source tree"
+fi
+out=$(gzip -dc "$prefix/share/man/man1/stelvan.1.gz" | groff -man -ww -z 2>&1) &&
+  [ -z "$out" ] || fail "the installed man page does not read cleanly: $out"
+# The copyright file in the machine-readable form: its header, and a license for the files.
+head -1 "$doc/copyright" |
+  grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+  fail "the copyright file does not open with the Format line of the machine-readable form"
+for field in Upstream-Name Files Copyright License; do
+  grep -q "^$field: ." "$doc/copyright" || fail "the copyright file has no $field field"
+done
+gzip -dc "$doc/changelog.gz" | head -1 | grep -q "^stelvan ($version) " ||
+  fail "changelog.gz does not open with version $version"
+
+# The bash completion, as bash calls it: the words broken at blanks, "=", ":" and "|".
+completes() {
+  local line=$1 expected=$2
+  local got
+  got=$(cd "$tmp/completion" && bash -c '
+    source "$1"
+    COMP_LINE=$2
+    COMP_POINT=${#2}
+    read -ra COMP_WORDS <<<"$(printf "%s" "$2" | sed "s/\([=:|]\)/ \1 /g")"
+    [[ $2 == *" " ]] && COMP_WORDS+=("")
+    COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+    compopt() { :; }  # only when bash runs a completion itself
+    _stelvan
+    printf "%s\n" "${COMPREPLY[@]}" | sort | tr "\n" " "
+  ' completion "$prefix/share/bash-completion/completions/stelvan" "$line")
+  [ "$got" = "$expected" ] || fail "completing '$line' gives '$got', not '$expected'"
+}
+mkdir -p "$tmp/completion/listings"
+touch "$tmp/completion/prog.bas" "$tmp/completion/plan.pdf"
+completes "stelvan --pap" "--paper= "
+completes "stelvan --paper=le" "ledger legal letter "
+completes "stelvan --paper co" "continuous "
+completes "stelvan --lpt2=" "listings/ pdf: plan.pdf prog.bas text: | "
+completes "stelvan --lpt1=pdf:p" "plan.pdf prog.bas "
+completes "stelvan --com1 text:l" "listings/ "
+completes "stelvan -o pdf:pl" "plan.pdf "
+completes "stelvan --output=|gzi" "gzip "
+completes "stelvan --line-ends=" "auto dos unix "
+completes "stelvan --qb" "--qb-includes "
+completes "stelvan --no" "--no-includes "
+completes "stelvan pr" "prog.bas "
+# Every option that opens a line of the help is completed.
+offered=" $(bash -c 'source "$1"; echo $_stelvan_options' completion \
+  "$prefix/share/bash-completion/completions/stelvan") "
+for option in $("$prefix/bin/stelvan" --help | grep -oE -- '^ +(-[a-z], )?--[a-z0-9-]+' |
+  grep -oE -- '--?[a-z][a-z0-9-]*' | sort -u); do
+  [[ $offered == *" $option "* || $offered == *" $option= "* ]] ||
+    fail "the bash completion does not offer $option"
+done
 "$prefix/bin/stelvan" --version | grep -qF "$version" ||
   fail "the installed program does not answer --version with $version"
-# The installed copy lists the installed example (its settings go to a configuration
-# folder of its own).
+# The installed copy lists the installed example in batch mode, the scripts' way (its
+# settings go to a configuration folder of its own).
 mkdir "$tmp/home"
-(cd "$tmp" && printf 'n\r\r\r' | HOME="$tmp/home" XDG_CONFIG_HOME="$tmp/home/config" \
-  "$prefix/bin/stelvan" --fixed-clock=1992-09-23T10:15:00 --lpt1="$tmp/listing.prn" \
-  "/n=c:$prefix/share/doc/stelvan/examples/demo.bas" >/dev/null) ||
+(cd "$tmp" && HOME="$tmp/home" XDG_CONFIG_HOME="$tmp/home/config" \
+  "$prefix/bin/stelvan" -q --fixed-clock=1992-09-23T10:15:00 -o "$tmp/listing.prn" \
+  --drive="D:$doc/examples" '/n=d:\demo.bas' </dev/null 2>/dev/null) ||
   fail "the installed program did not list the installed example"
 grep -aq "END LISTING" "$tmp/listing.prn" || fail "the listing of the example is incomplete"
 
 out=$(cd "$build" && cpack -G DEB -B "$tmp/package" 2>&1) || fail "cpack failed: $out"
 deb=$(ls "$tmp"/package/stelvan_"$version"-1_*.deb) || fail "no stelvan_$version-1 package"
 depends=$(dpkg-deb -f "$deb" Depends)
-for package in libncursesw6 libstdc++6 fonts-dejavu-core; do
+for package in libncursesw6 libstdc++6 libpaper1 fonts-dejavu-core; do
   [[ "$depends" == *"$package"* ]] || fail "the package does not depend on $package: $depends"
 done
 for field in Maintainer Description Section Priority; do
   [ -n "$(dpkg-deb -f "$deb" "$field")" ] || fail "the package has no $field"
 done
 files=$(dpkg-deb -c "$deb")
-for file in ./usr/bin/stelvan ./usr/share/man/man1/stelvan.1 \
-  ./usr/share/doc/stelvan/examples/demo.bas; do
-  [[ "$files" == *" $file"* ]] || fail "the package lacks $file"
+for file in "${installed[@]}"; do
+  [[ "$files" == *" ./usr/$file"* ]] || fail "the package lacks /usr/$file"
 done
+if command -v lintian >/dev/null; then
+  out=$(lintian --fail-on error "$deb" 2>&1) || fail "lintian finds errors: $out"
+  echo "check_install: lintian finds no errors ($(grep -c '^[WIP]:' <<<"$out" || true) warnings or notes)"
+else
+  echo "check_install: lintian is not installed: the package is not linted"
+fi
 echo "check_install: the install rules and $(basename "$deb") are complete"

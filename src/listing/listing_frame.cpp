@@ -66,6 +66,8 @@ void print_directory_entry(Ctx& c, const std::string& path) {
 void print_title_pages(Ctx& c) {
   RunState& s = c.st;
   page_advance(c, 256);
+  // The file's outline entry: at its title page.
+  listing_mark(c, 1, s.source_stack[1]);
   for (int i = 0; i < s.printable_lines / 4; ++i) listing_write_line(c, "");
   print_banner(c, "LISTING", s.source_stack[1], 240, s.page_width, true);
   print_directory_entry(c, s.source_stack[1]);
@@ -84,7 +86,6 @@ void print_listing_end(Ctx& c) {
   print_banner(c, "END LISTING", s.source_stack[1], 238, s.page_width, true);
   page_advance(c, 256);
   listing_flush(c);
-  listing_close(c);
 }
 
 }  // namespace stelvan

@@ -13,8 +13,8 @@ void print_title_pages(Ctx& c);
 // The directory entry of the source file, in the layout of a DOS directory listing,
 // written on the listing channel.
 void print_directory_entry(Ctx& c, const std::string& path);
-// After the last source line: the "END LISTING" banner on a page of its own, the last
-// eject, and the listing channel sent and closed.
+// After the last source line: the "END LISTING" banner on a page of its own and the last
+// eject, sent to the printer; the listing channel stays open for the next listing.
 void print_listing_end(Ctx& c);
 
 }  // namespace stelvan

@@ -72,7 +72,8 @@ int list_whole_lines(Ctx& c, SourceFile& file) {
   auto may_be_include = [&](std::string_view text) {
     if (!s.follow_includes) return false;
     size_t first = text.find_first_not_of(' ');
-    return first != std::string_view::npos && text[first] == '$';
+    return first != std::string_view::npos &&
+           IncludeLineTest::may_hold(text[first], c.io.qb_includes);
   };
   int listed = 0;
   for (;;) {
@@ -152,21 +153,43 @@ int list_whole_lines(Ctx& c, SourceFile& file) {
 
 }  // namespace
 
-void open_source(Ctx& c, const std::string& path, int channel) {
+void open_source(Ctx& c, const std::string& path, int channel, const std::string& beside) {
   if (channel < 1 || channel > 10) raise_error(kSubscriptOutOfRange);
+  // An include file is named in the stop line as it was written.
+  if (channel > 1) c.st.opening = path;
   run_step(c, [&] {
+    std::string opened = path;
     auto resolved = c.io.drives.resolve_existing(path);
+    if (!beside.empty() && (resolved.error == kFileNotFound || resolved.error == kPathNotFound)) {
+      // Not found at `path`: looked for beside; when it is not there either, the
+      // failure at `path` is the one reported.
+      auto there = c.io.drives.resolve_existing(beside + path);
+      if (there.error == 0) {
+        resolved = there;
+        opened = beside + path;
+      }
+    }
     check(resolved.error);
     auto file = std::make_unique<SourceFile>();
     check(file->open(resolved.host_path, c.io.line_ends));
     c.st.input[channel] = std::move(file);
+    c.st.source_paths[channel] = opened;
   });
+  c.st.opening.clear();
 }
 
 bool source_at_end(Ctx& c, int channel) {
   SourceFile& file = channel_file(c, channel);
   load_source(c, file);
   return file.at_end();
+}
+
+uint8_t tokenized_mark(Ctx& c, int channel) {
+  SourceFile& file = channel_file(c, channel);
+  load_source(c, file);
+  if (file.at_end()) return 0;
+  const uint8_t first = file.next_byte();
+  return first == 255 || first == 254 || first == 252 ? first : 0;
 }
 
 bool list_source_line(Ctx& c) {
@@ -179,9 +202,9 @@ bool list_source_line(Ctx& c) {
   }
   if (list_whole_lines(c, file) > 0 && file.at_end()) return false;
   LinePreparer preparer(s.page_eject_code, batch_main_file(s));
-  IncludeLineTest include_test;
+  IncludeLineTest include_test(c.io.qb_includes);
   TextPrinter printer(c, s.page_width);
-  // An $include line is held whole in current_line (its name runs to its end); every
+  // An include line is held whole in current_line (its name runs to its end); every
   // other line is printed as it comes, once the include test has decided.
   enum class Stage { testing, printing, holding };
   Stage stage = s.follow_includes ? Stage::testing : Stage::printing;
@@ -191,13 +214,12 @@ bool list_source_line(Ctx& c) {
         case IncludeLineTest::Verdict::undecided:
           return;
         case IncludeLineTest::Verdict::ordinary:
-          printer.put_blanks(include_test.blanks());
-          printer.put(include_test.kept());
+          include_test.print_kept(printer);
           stage = Stage::printing;
           break;
         case IncludeLineTest::Verdict::include:
-          s.current_line.assign(include_test.blanks(), ' ');
-          s.current_line.append(include_test.kept());
+          s.current_line.clear();
+          include_test.append_kept(s.current_line);
           stage = Stage::holding;
           break;
       }

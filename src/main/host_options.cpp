@@ -5,6 +5,8 @@
 #include <cctype>
 #include <string_view>
 
+#include "platform/host_config.h"
+
 namespace stelvan {
 
 namespace {
@@ -47,6 +49,21 @@ bool take_line_ends(HostOptions& out, std::string_view, const std::string& value
   return true;
 }
 
+bool take_paper(HostOptions& out, std::string_view, const std::string& value, std::string& error) {
+  Sheet sheet;
+  if (!find_sheet(value, sheet)) {
+    error = "stelvan: --paper: " + unknown_paper(value);
+    return false;
+  }
+  out.paper = sheet;
+  return true;
+}
+
+bool take_qb_includes(HostOptions& out, std::string_view, const std::string&, std::string&) {
+  out.qb_includes = true;
+  return true;
+}
+
 bool take_mono(HostOptions& out, std::string_view, const std::string&, std::string&) {
   out.mono = true;
   return true;
@@ -67,6 +84,77 @@ bool take_fixed_clock(HostOptions& out, std::string_view, const std::string& val
     return false;
   }
   out.fixed_clock = r;
+  return true;
+}
+
+bool take_batch(HostOptions& out, std::string_view, const std::string&, std::string&) {
+  out.batch = true;
+  return true;
+}
+
+bool take_output(HostOptions& out, std::string_view option, const std::string& value,
+                 std::string& error) {
+  if (!needs_value(option, value, error)) return false;
+  out.output = value;
+  out.batch = true;
+  return true;
+}
+
+bool take_quiet(HostOptions& out, std::string_view, const std::string&, std::string&) {
+  out.quiet = true;
+  return true;
+}
+
+// A whole number from low to high, the range of the setup screen's answer.
+bool take_number(std::string_view option, const std::string& value, int low, int high,
+                 std::optional<int>& into, std::string& error) {
+  int n = 0;
+  bool digits = !value.empty() && value.size() <= 6;
+  for (char ch : value) {
+    if (!std::isdigit(static_cast<unsigned char>(ch))) digits = false;
+    if (digits) n = n * 10 + (ch - '0');
+  }
+  if (!digits || n < low || n > high) {
+    error = "stelvan: bad value for " + std::string(option) + ": '" + value + "' (want " +
+            std::to_string(low) + " to " + std::to_string(high) + ")";
+    return false;
+  }
+  into = n;
+  return true;
+}
+
+bool take_width(HostOptions& out, std::string_view option, const std::string& value,
+                std::string& error) {
+  return take_number(option, value, 1, 256, out.layout.width, error);
+}
+
+bool take_length(HostOptions& out, std::string_view option, const std::string& value,
+                 std::string& error) {
+  return take_number(option, value, 1, 32767, out.layout.length, error);
+}
+
+bool take_lpi(HostOptions& out, std::string_view option, const std::string& value,
+              std::string& error) {
+  if (value != "6" && value != "8") {
+    error = "stelvan: bad value for " + std::string(option) + ": '" + value + "' (want 6 or 8)";
+    return false;
+  }
+  out.layout.lines_per_inch = value[0] - '0';
+  return true;
+}
+
+bool take_page_format(HostOptions& out, std::string_view option, const std::string& value,
+                      std::string& error) {
+  if (value != "on" && value != "off") {
+    error = "stelvan: bad value for " + std::string(option) + ": '" + value + "' (want on or off)";
+    return false;
+  }
+  out.layout.page_format = value == "on";
+  return true;
+}
+
+bool take_includes(HostOptions& out, std::string_view option, const std::string&, std::string&) {
+  out.layout.includes = option == "--includes";
   return true;
 }
 
@@ -105,10 +193,11 @@ const std::vector<HostOption>& host_option_table() {
       {"--lpt1", nullptr, "TARGET",
        "where printer LPT1 writes (also --lpt2, --lpt3,\n--com1, --com2, --com3, --com4): a file, "
        "a\n"
-       "device such as /dev/usb/lp0, or |COMMAND (run\nwithout a shell, as in "
-       "\"--lpt1=|lp -d office\");\ndefault LPTn.PRN or COMn.PRN in the start folder;\n"
-       "pdf:TARGET or text:TARGET prints rendered pages\n(--lpt1=pdf:listing.pdf); kept too in\n"
-       "~/.config/stelvan/stelvan.conf (lpt1 = pdf:|lp)",
+       "device such as /dev/usb/lp0, or |COMMAND (run\nwithout a shell, as in\n"
+       "\"--lpt1=|lp -d office -o raw\");\ndefault LPTn.PRN or COMn.PRN in the start "
+       "folder;\npdf:TARGET or text:TARGET prints rendered pages\n(--lpt1=pdf:listing.pdf); "
+       "through CUPS use\n\"--lpt1=pdf:|lp -d QUEUE\" (the raw stream only\nwith -o raw, to a "
+       "raw queue); kept too in\n~/.config/stelvan/stelvan.conf (lpt1 = pdf:|lp)",
        take_port},
       {"--lpt2", nullptr, "TARGET", nullptr, take_port},
       {"--lpt3", nullptr, "TARGET", nullptr, take_port},
@@ -116,11 +205,41 @@ const std::vector<HostOption>& host_option_table() {
       {"--com2", nullptr, "TARGET", nullptr, take_port},
       {"--com3", nullptr, "TARGET", nullptr, take_port},
       {"--com4", nullptr, "TARGET", nullptr, take_port},
+      {"--paper", nullptr, "NAME",
+       "the paper the PDF printer prints on: a4, letter,\nlegal or another name the paper library "
+       "knows\n(paperconf -a), or continuous for fanfold pages\n8.5 inches wide; default the "
+       "system's paper\n(PAPERSIZE, /etc/papersize); also paper = NAME\nin stelvan.conf",
+       take_paper},
       {"--line-ends", nullptr, "auto|dos|unix",
        "where the lines of a source file end: dos at a\ncarriage return (a line feed after it "
        "belongs to\nit), unix at a line feed too, auto (the default)\nas unix for a file whose "
        "first 64 KiB hold line\nfeeds and no carriage return, else as dos",
        take_line_ends},
+      {"--qb-includes", nullptr, nullptr,
+       "when include files are listed, follow the\nQuickBASIC form '$INCLUDE: 'NAME' (also after\n"
+       "REM) too",
+       take_qb_includes},
+      {"--batch", nullptr, nullptr,
+       "list with no screens and no keys, the files in\nturn (FILE...), to the printer of the "
+       "settings;\nerrors are one line each on standard error",
+       take_batch},
+      {"--output", "-o", "TARGET",
+       "list in batch mode to TARGET: any --lpt1 target,\nor - for standard output (also "
+       "pdf:-, text:-)",
+       take_output},
+      {"--quiet", "-q", nullptr, "batch mode: no progress line on standard error", take_quiet},
+      {"--width", nullptr, "N", "page width, 1 to 256 characters, for this run", take_width},
+      {"--length", nullptr, "N", "page length, 1 to 32767 lines, for this run", take_length},
+      {"--lpi", nullptr, "6|8",
+       "lines per inch for this run (the page length\nrescaled as key 4 "
+       "does)",
+       take_lpi},
+      {"--page-format", nullptr, "on|off",
+       "page format control (ejects and page headers)\nfor this run", take_page_format},
+      {"--includes", nullptr, nullptr,
+       "list the $include files too (the include\nquestion is not asked)", take_includes},
+      {"--no-includes", nullptr, nullptr, "list the main file only (not asked either)",
+       take_includes},
       {"--mono", nullptr, nullptr, "run as on a single-page monochrome display", take_mono},
       {"--screen-log", nullptr, "FILE",
        "append the visible screen to FILE at every wait\nand at the end", take_screen_log},
@@ -175,18 +294,26 @@ bool parse_host_options(const std::vector<std::string>& args, HostOptions& out,
         source_option = true;
         for (size_t k = 3; k < word.size(); ++k)
           if (word[k] == '/') word[k] = '\\';
+        if (word.size() > 3) out.dos_files.push_back(word.substr(3));
       }
       tail += (tail.empty() ? "" : " ") + word;
       continue;
     }
-    if (out.source_file) {
-      error = "stelvan: more than one file to list: '" + *out.source_file + "' and '" + arg + "'";
-      return false;
-    }
-    out.source_file = arg;
+    out.source_files.push_back(arg);
   }
-  if (out.source_file && source_option) {
-    error = "stelvan: give the source file either as FILE or as /n=PATH, not both";
+  if (!out.source_files.empty() && source_option) {
+    error = "stelvan: give the source files either as FILE or as /n=PATH, not both";
+    return false;
+  }
+  if (!out.batch && out.source_files.size() + out.dos_files.size() > 1) {
+    const std::vector<std::string>& files =
+        out.source_files.empty() ? out.dos_files : out.source_files;
+    error = "stelvan: more than one file to list: '" + files[0] + "' and '" + files[1] +
+            "' (several files are listed in batch mode: --batch or -o)";
+    return false;
+  }
+  if (out.batch && out.source_files.empty() && out.dos_files.empty() && !out.help && !out.version) {
+    error = "stelvan: batch mode needs the files to list";
     return false;
   }
   out.command_tail = tail;
@@ -198,11 +325,13 @@ std::string help_text() {
   std::string text =
       "Usage: stelvan [OPTION]... [FILE]\n"
       "  or:  stelvan [OPTION]... /n=PATH\n"
+      "  or:  stelvan --batch [OPTION]... FILE...\n"
+      "  or:  stelvan -o TARGET [OPTION]... FILE...\n"
       "Prints a complete listing of a BASIC source file.\n"
       "\n"
       "  FILE                  the source file as a host path (absolute, or\n"
       "                        relative to the current folder), listed under its\n"
-      "                        DOS name (C:\\HOME\\ME\\PROG.BAS)\n"
+      "                        DOS name (C:\\HOME\\ME\\PROG.BAS); several in batch mode\n"
       "  /n=PATH               the source file as a DOS path (c:\\src\\prog.bas; /\n"
       "                        may be used for \\); without FILE or /n= the file\n"
       "                        finder starts\n"
@@ -228,7 +357,12 @@ std::string help_text() {
   text +=
       "\n"
       "Keys: Escape or Scroll Lock pause the program (F12 stands in for Scroll Lock\n"
-      "where the terminal cannot report it); Ctrl+C is Ctrl+Break and stops it.\n";
+      "where the terminal cannot report it); Ctrl+C is Ctrl+Break and stops it.\n"
+      "\n"
+      "Exit status: 0 when every listing reached its end; 1 when a listing stopped on\n"
+      "an error or a file could not be listed (also \"file blank\" and a refused file\n"
+      "type); 2 for a usage error; 130 when the run was ended before its end (the\n"
+      "pause screen's stop, Ctrl+Break, the end of scripted keys).\n";
   return text;
 }
 

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/paper_sheet.h"
 #include "platform/source_file.h"
+#include "runtime/run_state.h"
 
 namespace stelvan {
 
@@ -22,7 +24,14 @@ struct HostOptions {
   std::vector<std::pair<char, std::string>> drives;          // letter, host folder
   std::vector<std::pair<std::string, std::string>> devices;  // "lpt1", target
   LineEnds line_ends = LineEnds::auto_detect;
-  std::optional<std::string> source_file;  // FILE: a host path, as given
+  std::optional<Sheet> paper;  // --paper
+  bool qb_includes = false;
+  std::vector<std::string> source_files;  // FILE...: host paths, as given
+  std::vector<std::string> dos_files;     // the /n= paths, backslashed
+  bool batch = false;                     // --batch, or -o
+  bool quiet = false;                     // no progress line
+  std::optional<std::string> output;      // -o TARGET
+  LayoutOptions layout;
   std::string command_tail;
 };
 

@@ -1,5 +1,6 @@
 // The program entry: host options, the platform set up over the host, the run, and
 // the terminal given back on every way out.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,6 +20,7 @@
 #include "platform/host_config.h"
 #include "platform/printer_report.h"
 #include "platform/printer_target.h"
+#include "platform/run_signals.h"
 #include "platform/screen_log.h"
 #include "platform/terminal.h"
 #include "text/text_ops.h"
@@ -48,6 +50,32 @@ void print_last_screen(const Screen& screen) {
   std::cout.flush();
 }
 
+// The note after the run on a source saved in an interpreter's binary form, which lists
+// as a jumble of bytes: how to get it as text. "" for a text file.
+std::string tokenized_note(uint8_t mark) {
+  const char* how = nullptr;
+  switch (mark) {
+    case 255:
+      how =
+          "a tokenized GW-BASIC or BASICA file; load it in the interpreter and save it as "
+          "text with SAVE \"NAME\",A";
+      break;
+    case 254:
+      how =
+          "a protected GW-BASIC or BASICA file, which the interpreter does not save as "
+          "text; list an unprotected copy saved with SAVE \"NAME\",A";
+      break;
+    case 252:
+      how =
+          "a QuickBASIC file in its fast-load format; save it as text with Save As, "
+          "format Text, in QuickBASIC";
+      break;
+    default:
+      return "";
+  }
+  return std::string("stelvan: the source file looks like ") + how + "\n";
+}
+
 // Writes the text of --help or --version; 1 when standard output cannot take it.
 int print_answer(const std::string& text) {
   if (std::fputs(text.c_str(), stdout) == EOF || std::fflush(stdout) != 0) {
@@ -68,14 +96,25 @@ int set_up_host(const std::vector<std::string>& args, HostOptions& options, Plat
   }
   if (options.help) return print_answer(help_text());
   if (options.version) return print_answer("Stelvan Full Lister 0.67\n");
+  if (!options.screen_log.empty()) {
+    // A log that cannot be written would leave the run without what it was asked for.
+    int fd = ::open(options.screen_log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      std::cerr << "stelvan: --screen-log=" << options.screen_log << ": " << std::strerror(errno)
+                << "\nTry 'stelvan --help' for more information.\n";
+      return 2;
+    }
+    ::close(fd);
+  }
 
-  // Port targets: the configuration file's, then the command line's, which win.
-  std::vector<std::pair<std::string, std::string>> targets;
+  // Port targets and paper: the configuration file's, then the command line's, which win.
+  HostConfig config;
   if (!read_host_config(host_config_path(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")),
-                        targets, error)) {
+                        config, error)) {
     std::cerr << error << "\n";
     return 2;
   }
+  std::vector<std::pair<std::string, std::string>>& targets = config.devices;
   for (auto& [device, target] : options.devices) {
     std::string problem = target_problem(target);
     if (!problem.empty()) {
@@ -84,6 +123,13 @@ int set_up_host(const std::vector<std::string>& args, HostOptions& options, Plat
       return 2;
     }
     targets.emplace_back(device, target);
+  }
+  if (options.output) {
+    std::string problem = target_problem(*options.output);
+    if (!problem.empty()) {
+      std::cerr << "stelvan: -o: " << problem << "\nTry 'stelvan --help' for more information.\n";
+      return 2;
+    }
   }
 
   std::error_code ec;
@@ -104,23 +150,38 @@ int set_up_host(const std::vector<std::string>& args, HostOptions& options, Plat
     io.drives.set_current_directory(start_dos[0],
                                     start_dos.substr(2).empty() ? "\\" : start_dos.substr(2));
   }
-  // A host file named on the command line is checked before any screen, and listed as
-  // if its DOS path had been given with /n=.
-  if (options.source_file) {
-    CommandLineFile file = command_line_file(io.drives, *options.source_file, start_folder);
+  // Host files named on the command line are checked before any screen, and listed as
+  // if their DOS paths had been given with /n=. In batch mode a file that cannot be
+  // opened is reported and the others are listed.
+  for (const std::string& name : options.source_files) {
+    CommandLineFile file = command_line_file(io.drives, name, start_folder);
     if (file.dos_path.empty()) {
-      std::cerr << "stelvan: cannot open '" << *options.source_file << "': " << file.problem
-                << "\n";
-      return 1;
+      std::cerr << "stelvan: cannot open '" << name << "': " << file.problem << "\n";
+      if (!options.batch) return 1;
+      ++io.run.files_refused;
+      continue;
     }
-    options.command_tail =
-        "/n=" + file.dos_path + (options.command_tail.empty() ? "" : " " + options.command_tail);
+    io.run.files.push_back(file.dos_path);
   }
+  if (!options.batch && !io.run.files.empty())
+    options.command_tail =
+        "/n=" + io.run.files[0] + (options.command_tail.empty() ? "" : " " + options.command_tail);
+  if (options.batch && options.source_files.empty()) io.run.files = options.dos_files;
+  if (options.batch && io.run.files.empty()) return 1;  // none of them can be opened
+  io.run.batch = options.batch;
+  io.run.output = options.output;
+  io.run.layout = options.layout;
+  io.listings.wanted =
+      options.batch ? static_cast<int>(io.run.files.size()) + io.run.files_refused : 1;
   io.devices.set_start_folder(start_folder);
   for (auto& [device, target] : targets) io.devices.map(device, target);
+  io.devices.set_sheet(options.paper  ? *options.paper
+                       : config.paper ? *config.paper
+                                      : system_sheet());
   if (options.fixed_clock) io.clock = std::make_unique<FixedClock>(*options.fixed_clock);
   io.command_tail = options.command_tail;
   io.line_ends = options.line_ends;
+  io.qb_includes = options.qb_includes;
   io.program_path = settings_program_path(own_path());
 
   return -1;
@@ -134,6 +195,8 @@ int run_with_terminal(Platform& io, const HostOptions& options) {
     log = std::make_unique<ScreenLog>(options.screen_log);
     io.screen_log = log.get();
   }
+  // Before the terminal is taken over, so that its library leaves these signals to us.
+  install_run_signals();
   std::unique_ptr<Terminal> terminal;
   if (::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO)) {
     std::string refusal;
@@ -143,19 +206,50 @@ int run_with_terminal(Platform& io, const HostOptions& options) {
       return 2;
     }
   }
+  // A printer that makes the program wait is left for a key or a signal, which the run
+  // serves meanwhile; scripted keys are read only when the program waits for a key.
   if (terminal) {
     io.terminal = terminal.get();
     io.keyboard.set_source(terminal->key_source());
     io.monochrome = options.mono || terminal->monochrome();
+    io.devices.set_wake_fds({STDIN_FILENO, signal_wake_fd()});
   } else {
     io.keyboard.set_source(script_key_source(STDIN_FILENO));
     io.monochrome = options.mono;
+    io.devices.set_wake_fds({signal_wake_fd()});
   }
 
+  // The stop line waits until the terminal is given back.
+  io.status.set_output(STDERR_FILENO, false);
+  io.status.hold(terminal != nullptr);
   int status = run_program(io);
   if (terminal) terminal->stop();
   print_last_screen(io.screen);
-  std::cerr << report_text(io.devices.reports());
+  io.status.release();
+  std::cerr << report_text(io.devices.reports(), io.listings);
+  std::cerr << tokenized_note(io.tokenized_mark);
+  return status;
+}
+
+// Batch mode: no terminal and no keys (standard input is never read); the screens go to
+// the screen that nobody sees. Each failure is a line on standard error at once, and on
+// a terminal a progress line shows meanwhile.
+int run_batch(Platform& io, const HostOptions& options) {
+  std::unique_ptr<ScreenLog> log;
+  if (!options.screen_log.empty()) {
+    log = std::make_unique<ScreenLog>(options.screen_log);
+    io.screen_log = log.get();
+  }
+  io.monochrome = options.mono;
+  // SIGTERM and SIGHUP end the run as Ctrl+Break does, the document completed; a printer
+  // that makes the program wait is left for them too.
+  install_run_signals();
+  io.devices.set_wake_fds({signal_wake_fd()});
+  io.status.set_output(STDERR_FILENO, !options.quiet && ::isatty(STDERR_FILENO));
+  int status = run_program(io);
+  io.status.clear_progress();
+  std::cerr << report_text(io.devices.reports(), io.listings);
+  std::cerr << tokenized_note(io.tokenized_mark);
   return status;
 }
 
@@ -166,5 +260,5 @@ int main(int argc, char** argv) {
   Platform io;
   int status = set_up_host(std::vector<std::string>(argv + 1, argv + argc), options, io);
   if (status >= 0) return status;
-  return run_with_terminal(io, options);
+  return options.batch ? run_batch(io, options) : run_with_terminal(io, options);
 }

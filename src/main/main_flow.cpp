@@ -11,6 +11,7 @@
 #include "runtime/console.h"
 #include "runtime/events.h"
 #include "runtime/line_input.h"
+#include "runtime/stop_line.h"
 #include "runtime/traps.h"
 #include "shell/error_report.h"
 #include "shell/pause.h"
@@ -62,7 +63,10 @@ bool ask_follow_includes(Ctx& c) {
   }
 }
 
-[[noreturn]] void main_flow(Ctx& c) {
+namespace {
+
+// Steps of every start: the title screen, the general error trap, the shared constants.
+void start_up(Ctx& c) {
   RunState& s = c.st;
   cls(c);
   s.monochrome_display = display_check(c);
@@ -74,40 +78,52 @@ bool ask_follow_includes(Ctx& c) {
   install_trap(c, general_error_trap);
   init_shared_constants(c);
   s.page_width = 96;
-  for (;;) {
-    s.source_stack[1] = "";
-    s.source_stack[1] = command_line_option(c, "/n=");
-    if (s.source_stack[1].empty()) s.source_stack[1] = file_finder(c);
-    if (!s.source_stack[1].empty()) break;
-    // The finder is asked again until it gives a path; without the option this is
-    // also where a run that has no more scripted keys ends.
-    check_events(c);
-  }
+}
+
+// A main file that is not listed: its message, then the end of the run, or in batch
+// mode of this file.
+[[noreturn]] void refuse_source(Ctx& c, const std::string& message, int wait) {
+  note_stop(c, message);
+  if (c.io.run.batch) throw FileStopped{};
+  print_line(c, message);
+  if (wait > 0) wait_seconds(c, wait);
+  throw ProgramEnd{kStatusFailed};
+}
+
+// The main file's path split into its parts and tested, and its drive made current.
+void take_source(Ctx& c, const std::string& path) {
+  RunState& s = c.st;
+  s.source_stack[1] = path;
   const std::string& p = s.source_stack[1];
   s.source_stem = path_drive(p) + path_directory(p) + path_name(p);
   s.source_extension = path_extension(p);
-  if (s.source_stem.empty()) {
-    print_line(c, "file blank");
-    wait_seconds(c, 5);
-    throw ProgramEnd{0};
-  }
+  if (s.source_stem.empty()) refuse_source(c, "file blank", 5);
   std::string ext = upper_case(s.source_extension);
-  if (ext == ".EXE" || ext == ".COM" || ext == ".ARC") {
-    print_line(c, "wrong file type for this program");
-    throw ProgramEnd{0};
-  }
+  if (ext == ".EXE" || ext == ".COM" || ext == ".ARC")
+    refuse_source(c, "wrong file type for this program", 0);
   s.start_directory = c.io.drives.current_directory_text();
   run_step(c, [&] { check(c.io.drives.set_current_drive(s.source_stem[0])); });
   check_events(c);
-  s.follow_includes = ask_follow_includes(c);
+}
+
+// The settings file beside the program, then the output setup.
+void set_up_output(Ctx& c) {
+  RunState& s = c.st;
   std::string location = program_location(c);
   s.settings_path =
       strip_trailing(path_drive(location) + path_directory(location), "\\") + "\\$morwe.nt$";
   run_output_setup(c, s.settings_path);
+}
+
+// One listing of the main file, from its title page to its last eject; the listing
+// channel stays open. The starting drive is made current again.
+void list_main_file(Ctx& c) {
+  RunState& s = c.st;
   s.include_level = 1;
   open_source(c, s.source_stack[1], 1);
   cls(c);
   print_line(c, "Printing Title Pages");
+  ++c.io.listings.begun;
   print_title_pages(c);
   cls(c);
   locate(c, 4, 1);
@@ -116,6 +132,8 @@ bool ask_follow_includes(Ctx& c) {
   print_line(c, "TO " + s.printer_device);
   print_line(c);
   check_events(c);
+  // Listed as it stands all the same; the note after the run tells how to get its text.
+  c.io.tokenized_mark = tokenized_mark(c, 1);
   for (;;) {
     // A line is read, prepared, counted and printed, or descended into.
     if (list_source_line(c)) continue;
@@ -124,7 +142,65 @@ bool ask_follow_includes(Ctx& c) {
   }
   s.input[1]->close();
   print_listing_end(c);
+  ++c.io.listings.ended;
   run_step(c, [&] { check(c.io.drives.set_current_drive(s.start_directory[0])); });
+}
+
+// Before each file of a batch, also after one that could not be listed: the input
+// channels closed and the listing engine's values back at their start.
+void reset_listing_engine(Ctx& c) {
+  RunState& s = c.st;
+  for (auto& in : s.input) in.reset();
+  s.source_stack = {};
+  s.lines_read = {};
+  s.include_level = 0;
+  s.opening.clear();
+  if (!s.start_directory.empty()) c.io.drives.set_current_drive(s.start_directory[0]);
+}
+
+// Batch mode: the files in turn into the one listing channel, with no screen that waits.
+[[noreturn]] void batch_flow(Ctx& c) {
+  RunState& s = c.st;
+  s.follow_includes = c.io.run.layout.includes.value_or(false);
+  int failed = c.io.run.files_refused;
+  for (const std::string& path : c.io.run.files) {
+    reset_listing_engine(c);
+    try {
+      take_source(c, path);
+      if (!s.listing.is_open()) set_up_output(c);
+      list_main_file(c);
+    } catch (const FileStopped&) {
+      ++failed;
+      reset_listing_engine(c);
+    }
+  }
+  if (s.listing.is_open()) listing_close(c);
+  throw ProgramEnd{failed > 0 ? kStatusFailed : 0};
+}
+
+}  // namespace
+
+[[noreturn]] void main_flow(Ctx& c) {
+  RunState& s = c.st;
+  start_up(c);
+  if (c.io.run.batch) batch_flow(c);
+  std::string path;
+  for (;;) {
+    path = command_line_option(c, "/n=");
+    if (path.empty()) path = file_finder(c);
+    if (!path.empty()) break;
+    // The finder is asked again until it gives a path; without the option this is
+    // also where a run that has no more scripted keys ends.
+    check_events(c);
+  }
+  take_source(c, path);
+  if (c.io.run.layout.includes)
+    s.follow_includes = *c.io.run.layout.includes;
+  else
+    s.follow_includes = ask_follow_includes(c);
+  set_up_output(c);
+  list_main_file(c);
+  listing_close(c);
   cls(c);
   locate(c, 10, 36);
   print_line(c, "D O N E");
@@ -144,6 +220,10 @@ int run_program(Platform& io) {
         handle_error(c, e);
         fatal_stop(c, e);
       }
+    } catch (const FileStopped&) {
+      // A failure of a batch outside the listing of a file.
+      close_all_channels(c);
+      return kStatusFailed;
     } catch (const RestartRun&) {
       close_all_channels(c);
       c.st = RunState{};

@@ -9,12 +9,19 @@ namespace stelvan {
 namespace {
 // One send to the printer as a step under the active trap. A printer may take its time
 // over the bytes: the screen is brought up to date first, also before each retry (the
-// error report that asked for it is gone by then). A failure names the device in error.
+// error report that asked for it is gone by then), and while it waits the keys are
+// served (a pause, Ctrl+Break), after which the send goes on where it stopped. A
+// failure names the device in error.
 template <class Send>
 bool listing_step(Ctx& c, Send send) {
   return run_step(c, [&] {
     present_changes(c);
     int error = send();
+    while (error == kSinkWaits) {
+      check_events(c);
+      error = send();
+    }
+    c.st.printer_failed = error != 0;
     if (error != 0) {
       if (c.st.listing.last_failure()) c.st.last_device_error = *c.st.listing.last_failure();
       raise_error(error);
@@ -41,9 +48,16 @@ void listing_write_repeated(Ctx& c, char ch, size_t n) {
   if (c.st.listing.buffered() >= kListingSendAt) listing_flush(c);
 }
 
+void listing_mark(Ctx& c, int level, std::string_view name) {
+  if (c.st.listing.is_open()) c.st.listing.mark(OutlineMark{level, std::string(name)});
+}
+
 void close_listing_channel(Ctx& c) {
   if (!c.st.listing.is_open()) return;
   present_changes(c);
+  // The run ends or starts again: the printer gets what it takes at once, and a
+  // rendered document is completed; nothing waits for it.
+  c.st.listing.stop_waiting();
   if (c.st.listing.close() != 0) c.st.listing.discard();
 }
 

@@ -12,6 +12,9 @@ namespace stelvan {
 inline constexpr size_t kListingSendAt = 256 * 1024;
 // Error 5: the listing channel is not open.
 [[noreturn]] void listing_not_open();
+// Marks the start of a file's listing at this place, for the outline of a rendered
+// document: the main file at level 1, an include file at its include level.
+void listing_mark(Ctx& c, int level, std::string_view name);
 // Sends everything buffered, under the active trap; false when the trap left the step.
 bool listing_flush(Ctx& c);
 

@@ -8,6 +8,7 @@
 #include "output/printer_choice.h"
 #include "output/printer_recovery.h"
 #include "output/settings_file.h"
+#include "platform/printer_target.h"
 #include "runtime/console.h"
 #include "runtime/events.h"
 #include "runtime/line_input.h"
@@ -29,6 +30,36 @@ void apply_setup_defaults(RunState& s) {
   if (s.printer_device.empty()) s.printer_device = "lpt1:";
   if (s.page_length < 1) s.page_length = 66;
   if (s.page_width < 1) s.page_width = 132;
+}
+
+// The layout options of the command line over the stored settings, for this run. The
+// lines per inch change as key 4 changes them, the page length rescaled with them; a
+// length given too is taken as it is.
+void apply_layout_options(Ctx& c) {
+  RunState& s = c.st;
+  const LayoutOptions& o = c.io.run.layout;
+  if (o.lines_per_inch && *o.lines_per_inch != s.lines_per_inch) {
+    if (*o.lines_per_inch == s.alternate_lpi) switch_lines_per_inch(c);
+    if (*o.lines_per_inch != s.lines_per_inch) {
+      s.lines_per_inch = *o.lines_per_inch;
+      s.alternate_lpi = s.lines_per_inch == 6 ? 8 : 6;
+    }
+  }
+  if (o.length) s.page_length = *o.length;
+  if (o.width) s.page_width = *o.width;
+  if (o.page_format) s.page_eject_code = *o.page_format ? "\f" : "";
+}
+
+// -o: the printer of the settings writes to the target given; a printer that is no
+// port (a file, the screen) gives way to LPT1.
+void use_output_target(Ctx& c) {
+  if (!c.io.run.output) return;
+  std::string device = device_of(c.st.printer_device);
+  if (device.empty() || device == "SCRN") {
+    c.st.printer_device = "lpt1:";
+    device = "LPT1";
+  }
+  c.io.devices.map(device, *c.io.run.output);
 }
 
 void draw_setup_screen(Ctx& c) {
@@ -89,6 +120,14 @@ void setup_screen(Ctx& c, const std::string& settings_path) {
   bool settings_changed = false;
   settings_file(c, settings_path, "read");
   apply_setup_defaults(s);
+  apply_layout_options(c);
+  if (c.io.run.batch) {
+    // No screen: the settings as they are, the printer test, nothing saved.
+    use_output_target(c);
+    printer_test(c);
+    install_trap(c, general_error_trap);
+    return;
+  }
 
   const bool mono = s.monochrome_display != 0;
   bool compose = true;  // false: redraw on the pages as they are, keys typed ahead kept
@@ -151,7 +190,10 @@ void show_preprint_notice(Ctx& c, const std::string& device_name, int& line_coun
 void run_output_setup(Ctx& c, const std::string& settings_path) {
   close_listing_channel(c);
   setup_screen(c, settings_path);
-  show_preprint_notice(c, c.st.printer_device, c.st.page_line_count, c.st.monochrome_display);
+  if (c.io.run.batch)
+    c.st.page_line_count = 0;  // the paper is taken as set
+  else
+    show_preprint_notice(c, c.st.printer_device, c.st.page_line_count, c.st.monochrome_display);
   c.st.printable_lines = c.st.page_length - c.st.page_margin;
 }
 

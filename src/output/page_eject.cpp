@@ -16,6 +16,7 @@ int page_advance(Ctx& c, int count) {
     if (s.page_line_count >= s.printable_lines) {
       listing_write(c, "\f\r\n");
       s.page_line_count = 0;
+      ++s.pages_ejected;
     }
   } else {
     s.page_line_count = 3;

@@ -31,7 +31,7 @@ TrapVerdict record_file_trap(Ctx&, const BasicError&) {
   cls(c);
   print_line(c, "incorrect operation ");
   wait_seconds(c, 5);
-  throw ProgramEnd{0};
+  throw ProgramEnd{kStatusFailed};
 }
 
 // The bytes of the file, taken one at a time; EOF after the last.
@@ -92,11 +92,12 @@ bool is_str_form(const std::string& line) {
 // bare, it reads back when it has none of those characters, a leading double quote
 // excepted, which would open a quoted item; a tab before it keeps the item bare and is
 // dropped on reading. A text that can be written neither way is written as an empty
-// line, which reads as an absent value.
-std::string record_line(const std::string& line) {
+// line, which reads as an absent value. A number in STR-form stays bare (its blank is
+// only the sign's place); a text (`text`) that looks like one is enclosed too.
+std::string record_line(const std::string& line, bool text = false) {
   if (line.empty()) return "\r\n";
   bool splits = line.find_first_of(",\t\r\n") != std::string::npos;
-  bool blanks_lost = line.back() == ' ' || (line.front() == ' ' && !is_str_form(line));
+  bool blanks_lost = line.back() == ' ' || (line.front() == ' ' && (text || !is_str_form(line)));
   if (line.find('"') == std::string::npos)
     return splits || blanks_lost ? "\"" + line + "\"\r\n" : line + "\r\n";
   if (splits || line.front() == ' ') return "\r\n";
@@ -104,7 +105,7 @@ std::string record_line(const std::string& line) {
 }
 
 int write_records(Ctx& c, const std::string& file_name, const std::vector<std::string>& lines,
-                  int count) {
+                  int count, int text_lines) {
   Drives::Resolved r = c.io.drives.resolve_new(file_name);
   if (r.error != 0) return r.error;
   ClockReading now = c.io.clock->now();
@@ -112,7 +113,8 @@ int write_records(Ctx& c, const std::string& file_name, const std::vector<std::s
   auto add_line = [&](const std::string& line) { text += record_line(line); };
   add_line(file_name);
   add_line(c.st.program_title);
-  for (int i = 0; i < count; ++i) add_line(lines[static_cast<size_t>(i)]);
+  for (int i = 0; i < count; ++i)
+    text += record_line(lines[static_cast<size_t>(i)], i < text_lines);
   add_line(c.st.format_tag);
   add_line(kMarker);
   add_line(date_text(now));
@@ -130,7 +132,7 @@ int number_of(const std::string& item, int low, int high) {
 }  // namespace
 
 void line_record_file(Ctx& c, const std::string& file_name, std::string_view operation,
-                      std::vector<std::string>& lines, int count) {
+                      std::vector<std::string>& lines, int count, int text_lines) {
   if (count < 0) count = 0;
   if (lines.size() < static_cast<size_t>(count)) lines.resize(static_cast<size_t>(count));
   install_trap(c, record_file_trap);
@@ -141,7 +143,7 @@ void line_record_file(Ctx& c, const std::string& file_name, std::string_view ope
         for (int i = 0; i < count; ++i) lines[static_cast<size_t>(i)].clear();
     } else if (op == "WRITE") {
       // A failed save is not reported: the run goes on with the values on screen.
-      run_step(c, [&] { check(write_records(c, file_name, lines, count)); });
+      run_step(c, [&] { check(write_records(c, file_name, lines, count, text_lines)); });
     } else {
       install_trap(c, general_error_trap);
       incorrect_operation(c);
@@ -167,7 +169,8 @@ void settings_file(Ctx& c, const std::string& path, std::string_view operation) 
     lines = {s.printer_device,           str_text(s.page_length),   str_text(s.page_width),
              str_text(s.lines_per_inch), str_text(s.alternate_lpi), s.page_eject_code};
     s.format_tag = "Printer Setup 1";
-    line_record_file(c, path, "write", lines, 6);
+    // The device is a text, kept as typed (a blank and digits too).
+    line_record_file(c, path, "write", lines, 6, 1);
   } else {
     incorrect_operation(c);
   }

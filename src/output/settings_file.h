@@ -20,7 +20,9 @@ void settings_file(Ctx& c, const std::string& path, std::string_view operation);
 // Reads or writes lines[0] to lines[count - 1] between the fixed header (the file's own
 // name, the program title) and trailer (format_tag, the marker, the date and the time).
 // A failing read empties every entry. The general error trap is in force afterwards.
+// The first text_lines lines are texts, written so that they read back as they are
+// even where they look like numbers.
 void line_record_file(Ctx& c, const std::string& file_name, std::string_view operation,
-                      std::vector<std::string>& lines, int count);
+                      std::vector<std::string>& lines, int count, int text_lines = 0);
 
 }  // namespace stelvan

@@ -1,4 +1,4 @@
-// ASCII upper case for drive letters and device names.
+// ASCII case for drive letters, device names and paper names.
 #include "platform/ascii_case.h"
 
 namespace stelvan {
@@ -10,6 +10,13 @@ char upper_ascii(char ch) {
 std::string upper_ascii(std::string_view s) {
   std::string out(s);
   for (char& ch : out) ch = upper_ascii(ch);
+  return out;
+}
+
+std::string lower_ascii(std::string_view s) {
+  std::string out(s);
+  for (char& ch : out)
+    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch + 32);
   return out;
 }
 

@@ -20,6 +20,8 @@ class Clock {
   virtual void sleep_ms(int ms) = 0;
   // Milliseconds on a monotonic scale, for the length of waits.
   virtual int64_t monotonic_ms() = 0;
+  // True when time passes without sleep_ms (the host's clock).
+  virtual bool passes_by_itself() const { return true; }
 };
 
 class HostClock : public Clock {
@@ -40,6 +42,7 @@ class FixedClock : public Clock {
   ClockReading now() override;
   void sleep_ms(int ms) override { elapsed_ms_ += ms; }
   int64_t monotonic_ms() override { return elapsed_ms_; }
+  bool passes_by_itself() const override { return false; }
   void advance_ms(int64_t ms) { elapsed_ms_ += ms; }
 
  private:

@@ -274,6 +274,21 @@ std::vector<std::string> split_components(std::string_view s) {
   return parts;
 }
 
+// Blanks at the end of a name's base part or of its extension are padding, as in a
+// directory entry: "PBSCR   .INC" is PBSCR.INC and "A.BAS  " is A.BAS.
+std::string without_padding(std::string_view name) {
+  auto unpadded = [](std::string_view part) {
+    return part.substr(0, part.find_last_not_of(' ') + 1);
+  };
+  size_t dot = name.rfind('.');
+  std::string out(unpadded(name.substr(0, dot)));
+  if (dot != std::string_view::npos) {
+    out += '.';
+    out += unpadded(name.substr(dot + 1));
+  }
+  return out;
+}
+
 DosPath parse_dos_path(Drives& drives, std::string_view path) {
   DosPath p;
   // A NUL byte would end the host path early and name another file.
@@ -294,7 +309,11 @@ DosPath parse_dos_path(Drives& drives, std::string_view path) {
   }
   if (rest.empty() || !is_separator(rest[0]))
     p.parts = split_components(drives.current_directory(p.drive));
-  for (auto& part : split_components(rest)) p.parts.push_back(std::move(part));
+  for (const auto& part : split_components(rest)) {
+    p.parts.push_back(without_padding(part));
+    // A name of blanks only is no name.
+    if (p.parts.back().empty()) p.error = kBadFileName;
+  }
   p.trailing_separator = !rest.empty() && is_separator(rest.back());
   return p;
 }

@@ -31,6 +31,63 @@ int host_file_error(int host_errno) {
   }
 }
 
+std::string_view error_message(int number) {
+  switch (number) {
+    case 5:
+      return "ILLEGAL FUNCTION CALL";
+    case 6:
+      return "OVERFLOW";
+    case 7:
+      return "OUT OF MEMORY";
+    case 9:
+      return "SUBSCRIPT OUT OF RANGE";
+    case 14:
+      return "OUT OF STRING SPACE";
+    case 24:
+      return "DEVICE TIME OUT";
+    case 25:
+      return "DEVICE FAULT";
+    case 27:
+      return "OUT OF PAPER";
+    case 52:
+      return "BAD FILE NUMBER";
+    case 53:
+      return "FILE NOT FOUND";
+    case 55:
+      return "FILE ALREADY OPEN";
+    case 57:
+      return "DEVICE I/O ERROR";
+    case 58:
+      return "FILE ALREADY EXISTS";
+    case 61:
+      return "DISK FULL";
+    case 62:
+      return "INPUT PAST END";
+    case 64:
+      return "BAD FILE NAME";
+    case 67:
+      return "TOO MANY FILES";
+    case 68:
+      return "DEVICE UNAVAILABLE";
+    case 69:
+      return "COMMUNICATIONS BUFFER OVERFLOW";
+    case 70:
+      return "PERMISSION DENIED";
+    case 71:
+      return "DISK NOT READY";
+    case 72:
+      return "DISK MEDIA ERROR";
+    case 74:
+      return "RENAME ACROSS DISKS";
+    case 75:
+      return "PATH / FILE ACCESS ERROR";
+    case 76:
+      return "PATH NOT FOUND";
+    default:
+      return "";
+  }
+}
+
 int32_t location_of(const std::source_location& where) {
   std::string_view file = where.file_name();
   auto slash = file.find_last_of('/');

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <source_location>
+#include <string_view>
 
 namespace stelvan {
 
@@ -26,6 +27,10 @@ enum ErrorNumber : int {
   kAccessError = 75,
   kPathNotFound = 76,
 };
+
+// The message of an error number in capitals ("FILE NOT FOUND"); "" for a number that
+// has none.
+std::string_view error_message(int number);
 
 // The error number of a failed host file operation (its errno).
 int host_file_error(int host_errno);

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/ascii_case.h"
 #include "platform/config_folder.h"
 #include "platform/printer_target.h"
 
@@ -24,9 +25,12 @@ std::string host_config_path(const char* xdg_config_home, const char* home) {
   return folder.empty() ? "" : folder + "/stelvan.conf";
 }
 
-bool read_host_config(const std::string& path,
-                      std::vector<std::pair<std::string, std::string>>& devices,
-                      std::string& error) {
+std::string unknown_paper(const std::string& name) {
+  return "unknown paper '" + name + "' (want a paper name such as a4, letter or legal, or " +
+         "continuous)";
+}
+
+bool read_host_config(const std::string& path, HostConfig& config, std::string& error) {
   std::error_code ec;
   if (path.empty()) return true;
   // A missing file sets nothing; one whose folder cannot be searched is not missing.
@@ -42,19 +46,28 @@ bool read_host_config(const std::string& path,
     std::string text = trimmed(line);
     if (text.empty() || text[0] == '#') continue;
     size_t eq = text.find('=');
-    std::string key = trimmed(text.substr(0, eq));
-    for (char& ch : key) ch = static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch + 32 : ch);
+    std::string key = lower_ascii(trimmed(text.substr(0, eq)));
+    std::string value = eq == std::string::npos ? "" : trimmed(text.substr(eq + 1));
+    if (eq != std::string::npos && key == "paper") {
+      Sheet sheet;
+      if (!find_sheet(value, sheet)) {
+        error = where + unknown_paper(value);
+        return false;
+      }
+      config.paper = sheet;
+      continue;
+    }
     if (eq == std::string::npos || device_of(key).empty() || key.back() == ':' || key == "scrn") {
-      error = where + "want PORT = TARGET, PORT one of lpt1 to lpt3 or com1 to com4";
+      error = where + "want PORT = TARGET (PORT one of lpt1 to lpt3 or com1 to com4) or " +
+              "paper = NAME";
       return false;
     }
-    std::string target = trimmed(text.substr(eq + 1));
-    std::string problem = target.empty() ? "no target after =" : target_problem(target);
+    std::string problem = value.empty() ? "no target after =" : target_problem(value);
     if (!problem.empty()) {
       error = where + problem;
       return false;
     }
-    devices.emplace_back(key, target);
+    config.devices.emplace_back(key, value);
   }
   if (in.bad()) {
     error = "stelvan: " + path + ": cannot be read";

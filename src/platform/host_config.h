@@ -1,20 +1,30 @@
 // The host configuration file, $XDG_CONFIG_HOME/stelvan/stelvan.conf (or
-// ~/.config/stelvan/stelvan.conf): port targets kept once for every run, in lines such
-// as "lpt1 = pdf:|lp -d office"; blank lines and lines starting with # are skipped.
+// ~/.config/stelvan/stelvan.conf): port targets and the paper kept once for every run,
+// in lines such as "lpt1 = pdf:|lp -d office" and "paper = a4"; blank lines and lines
+// starting with # are skipped.
 #pragma once
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "platform/paper_sheet.h"
 
 namespace stelvan {
 
 // The file's path from XDG_CONFIG_HOME and HOME; "" when neither tells one.
 std::string host_config_path(const char* xdg_config_home, const char* home);
 
-// Reads the port targets of the file; a missing file has none. False with one line in
+struct HostConfig {
+  std::vector<std::pair<std::string, std::string>> devices;  // "lpt1", target, in order
+  std::optional<Sheet> paper;
+};
+
+// Reads the file into `config`; a missing file sets nothing. False with one line in
 // `error`, naming the file and the line, when a line is bad or the file cannot be read.
-bool read_host_config(const std::string& path,
-                      std::vector<std::pair<std::string, std::string>>& devices,
-                      std::string& error);
+bool read_host_config(const std::string& path, HostConfig& config, std::string& error);
+
+// The message for a paper name the paper library does not know.
+std::string unknown_paper(const std::string& name);
 
 }  // namespace stelvan

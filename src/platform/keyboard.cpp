@@ -1,14 +1,28 @@
 // Type-ahead buffer over a key source, with the pause-key hook in front of it.
 #include "platform/keyboard.h"
 
+#include <chrono>
+#include <thread>
+
 namespace stelvan {
+
+void KeySource::idle(int timeout_ms) {
+  if (timeout_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(timeout_ms));
+}
 
 bool Keyboard::pass(const KeyPress& key) {
   return !(hook && hook(key));
 }
 
 void Keyboard::pump() {
-  if (!source_->interactive()) return;
+  if (!source_->interactive()) {
+    if (source_->at_end()) {
+      KeyPress end;
+      end.end_of_input = true;
+      pass(end);
+    }
+    return;
+  }
   while (auto key = source_->read(0)) {
     if (pass(*key)) buffer_.push_back(*key);
   }

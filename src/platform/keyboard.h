@@ -48,8 +48,14 @@ class KeySource {
   // keys can be looked for and discarded; false for scripts, which are read only when
   // the program waits for a key.
   virtual bool interactive() const = 0;
-  // The next press; nullopt when none arrives within timeout_ms (-1: wait for one).
+  // The next press; nullopt when none arrives within timeout_ms (-1: wait for one), or
+  // when a signal ends the wait early.
   virtual std::optional<KeyPress> read(int timeout_ms) = 0;
+  // Scripts: true once their keys have come to an end, looked at without waiting.
+  virtual bool at_end() { return false; }
+  // Lets up to timeout_ms pass, less when a key (of an interactive source) or a signal
+  // comes first; nothing is read.
+  virtual void idle(int timeout_ms);
 };
 
 class Keyboard {
@@ -60,7 +66,10 @@ class Keyboard {
   std::function<bool(const KeyPress&)> hook;
 
   // Interactive sources: moves presses that have arrived through the hook into the buffer.
+  // Scripts: the end of their keys goes through the hook as it is noticed.
   void pump();
+  // Lets up to timeout_ms pass, less when a key or a signal comes first.
+  void idle(int timeout_ms) { source_->idle(timeout_ms); }
   bool key_waiting();
   // Takes the next press from the buffer, without waiting.
   std::optional<KeyPress> take();

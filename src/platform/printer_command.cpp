@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -86,23 +87,25 @@ bool CommandMessages::take(int fd) {
   }
 }
 
-int start_command(const std::vector<std::string>& words, StartedCommand& out) {
+int start_command(const std::vector<std::string>& words, StartedCommand& out, int input_file) {
   std::vector<char*> argv;
   argv.reserve(words.size() + 1);
   for (const auto& w : words) argv.push_back(const_cast<char*>(w.c_str()));
   argv.push_back(nullptr);
-  int input[2];
+  int input[2] = {-1, -1};
   int messages[2];
-  if (::pipe2(input, O_CLOEXEC) != 0) return errno;
+  if (input_file < 0 && ::pipe2(input, O_CLOEXEC) != 0) return errno;
   if (::pipe2(messages, O_CLOEXEC) != 0) {
     int err = errno;
-    ::close(input[0]);
-    ::close(input[1]);
+    if (input_file < 0) {
+      ::close(input[0]);
+      ::close(input[1]);
+    }
     return err;
   }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, input_file >= 0 ? input_file : input[0], STDIN_FILENO);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, messages[1], STDERR_FILENO);
   // The command gets the signals as a program started from a shell has them.
@@ -120,18 +123,21 @@ int start_command(const std::vector<std::string>& words, StartedCommand& out) {
   int rc = ::posix_spawnp(&pid, argv[0], &actions, &attr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
-  ::close(input[0]);
+  if (input_file < 0) ::close(input[0]);
   ::close(messages[1]);
   if (rc != 0) {
-    ::close(input[1]);
+    if (input_file < 0) ::close(input[1]);
     ::close(messages[0]);
     return rc;
   }
-  ::fcntl(input[1], F_SETFL, ::fcntl(input[1], F_GETFL) | O_NONBLOCK);
+  if (input_file < 0) ::fcntl(input[1], F_SETFL, ::fcntl(input[1], F_GETFL) | O_NONBLOCK);
   ::fcntl(messages[0], F_SETFL, ::fcntl(messages[0], F_GETFL) | O_NONBLOCK);
   out.pid = pid;
   out.input = input[1];
   out.messages = messages[0];
+  // Its end can be waited for in poll() beside the keyboard.
+  out.ended = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  if (out.ended >= 0) ::fcntl(out.ended, F_SETFD, FD_CLOEXEC);
   return 0;
 }
 

@@ -34,14 +34,15 @@ class CommandMessages {
 
 struct StartedCommand {
   pid_t pid = -1;
-  int input = -1;     // write end of its standard input, non-blocking
+  int input = -1;     // write end of its standard input, non-blocking (-1: a file)
   int messages = -1;  // read end of its standard error, non-blocking
+  int ended = -1;     // readable once the command has ended (a pidfd); -1 without
 };
 
-// Starts a command (searched on the PATH) reading a pipe; what it writes on its standard
-// output is thrown away, so that it cannot disturb the screen. 0, or the errno of the
-// failure to start it.
-int start_command(const std::vector<std::string>& words, StartedCommand& out);
+// Starts a command (searched on the PATH) reading a pipe, or the file `input_file` when
+// it is given; what it writes on its standard output is thrown away, so that it cannot
+// disturb the screen. 0, or the errno of the failure to start it.
+int start_command(const std::vector<std::string>& words, StartedCommand& out, int input_file = -1);
 
 // How a command ended, from its wait status: "exit status 1", "signal 13 (Broken pipe)".
 std::string command_end_text(int wait_status);

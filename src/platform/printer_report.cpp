@@ -3,18 +3,26 @@
 
 namespace stelvan {
 
-std::string report_text(const std::vector<std::shared_ptr<PrinterReport>>& reports) {
+std::string report_text(const std::vector<std::shared_ptr<PrinterReport>>& reports,
+                        const ListingCount& listings) {
   const PrinterReport* listing = nullptr;
   for (const auto& r : reports)
     if (r->opened) listing = r.get();
   std::string text;
   for (const auto& r : reports) {
     if (r.get() == listing) {
-      text += "stelvan: the listing went to " + r->where + " (" + r->device;
+      text += listings.begun == 0 ? "stelvan: nothing was listed; the printer test went to "
+                                  : "stelvan: the listing went to ";
+      text += r->where + " (" + r->device;
       if (!r->form.empty())
         text +=
             ", " + r->form + ", " + std::to_string(r->pages) + (r->pages == 1 ? " page" : " pages");
-      text += ")\n";
+      text += ")";
+      if (listings.begun > 0 && listings.ended < listings.wanted)
+        text += listings.wanted == 1 ? ", stopped before its end"
+                                     : ", " + std::to_string(listings.ended) + " of " +
+                                           std::to_string(listings.wanted) + " listings complete";
+      text += "\n";
     }
     if (!r->problem.empty()) text += "stelvan: " + r->device + ": " + r->problem + "\n";
     if (!r->command.empty() && !r->ended.empty() && (!r->ended_well || !r->messages.empty())) {

@@ -22,8 +22,17 @@ struct PrinterReport {
   size_t messages_dropped = 0;
 };
 
+// How far the listings of a run got.
+struct ListingCount {
+  int begun = 1;   // title pages started
+  int ended = 1;   // listings that reached their last eject
+  int wanted = 1;  // files to list
+};
+
 // The lines for the user: the problems and command messages of every target opened,
-// and one line on where the last opened one, which holds the listing, went.
-std::string report_text(const std::vector<std::shared_ptr<PrinterReport>>& reports);
+// and one line on where the last opened one, which holds the listing, went, and whether
+// the listing is complete.
+std::string report_text(const std::vector<std::shared_ptr<PrinterReport>>& reports,
+                        const ListingCount& listings = {});
 
 }  // namespace stelvan

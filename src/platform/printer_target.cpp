@@ -28,6 +28,9 @@ std::optional<RenderedTarget> rendered_target(const std::string& target) {
 }
 
 std::string target_problem(const std::string& target) {
+  // A host path or command word cannot hold them: the target would be cut short.
+  if (target.find('\0') != std::string::npos) return "a NUL byte in the target";
+  if (target.find('\n') != std::string::npos) return "a line break in the target";
   std::string destination = target;
   if (auto rendered = rendered_target(target)) {
     destination = rendered->destination;

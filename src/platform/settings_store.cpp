@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "platform/error_numbers.h"
+#include "platform/temp_files.h"
 
 namespace stelvan {
 
@@ -32,12 +33,10 @@ int HostSettingsStore::read(const std::string& host_path, std::string& bytes) {
 }
 
 int HostSettingsStore::replace(const std::string& host_path, std::string_view bytes) {
-  size_t slash = host_path.find_last_of('/');
-  std::string folder = slash == std::string::npos ? "" : host_path.substr(0, slash + 1);
-  std::string name = slash == std::string::npos ? host_path : host_path.substr(slash + 1);
-  std::string temp = folder + "." + name + ".new";
-
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  // A fresh file of a name of its own: a link or a file left at some name is never
+  // written through.
+  std::string temp;
+  int fd = create_beside(host_path, temp);
   if (fd < 0) return host_file_error(errno);
   auto fail = [&](int host_errno) {
     if (fd >= 0) ::close(fd);

@@ -17,8 +17,8 @@ class SettingsStore {
 };
 
 // The host's files. A replacement goes to a hidden file beside the old one first
-// (".NAME.new", with the old file's permissions), which is renamed over the old file only
-// once it is complete and on the disk; a failure at any point removes the hidden file.
+// (".NAME.XXXXXX", made by mkstemp, with the old file's permissions), which is renamed over the old
+// file only once it is complete and on the disk; a failure at any point removes the hidden file.
 class HostSettingsStore : public SettingsStore {
  public:
   int read(const std::string& host_path, std::string& bytes) override;

@@ -4,25 +4,46 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "platform/device_failure.h"
 
 namespace stelvan {
 
+// Where a file's listing begins, for the outline of a rendered document.
+struct OutlineMark {
+  int level = 1;     // 1 for a file listed on its own, 2 and deeper for its include files
+  std::string name;  // the file's name as the listing names it (code page 437)
+};
+
+// Not an error: the sink would wait for its printer, and something else wants the
+// program meanwhile (a key, a signal). The caller serves it and calls again; what went
+// out before is counted, and the time served does not count toward the device time-out.
+constexpr int kSinkWaits = -1;
+
 class Sink {
  public:
   virtual ~Sink() = default;
   // Writes up to n bytes; returns how many went out. On a failure sets error to the
-  // error number (24 no answer, 27 out of paper, 57 input/output error, 61 disk full).
+  // error number (24 no answer, 27 out of paper, 57 input/output error, 61 disk full),
+  // or to kSinkWaits.
   virtual size_t write(const char* data, size_t n, int& error) = 0;
   // Sends on what the sink has taken but still holds (a rendered printer's finished
-  // pages); 0 or an error number.
+  // pages); 0, an error number or kSinkWaits.
   virtual int send_held() { return 0; }
-  // Completes what the sink makes (a rendered printer's document) and sends it on; 0 or
-  // an error number, after which ending again sends what is still held.
+  // Completes what the sink makes (a rendered printer's document, a file that replaces
+  // another) and sends it on, or waits for a printer command to finish; 0, an error
+  // number or kSinkWaits, after which ending again goes on from there.
   virtual int end() { return 0; }
-  // 0 or an error number.
+  // The next byte written begins a file's listing: a rendered printer notes it in its
+  // document's outline at the page that byte falls on; other sinks ignore it.
+  virtual void mark(const OutlineMark&) {}
+  // Releases the sink: a document never ended is dropped, a printer command still
+  // running is ended. 0 or an error number.
   virtual int close() { return 0; }
+  // From now on the sink does not wait for its printer (the run is ending): what the
+  // printer does not take at once fails with 24.
+  virtual void stop_waiting() {}
   // True for the screen device, which refuses a line width.
   virtual bool is_screen() const { return false; }
   // The operating system's report of the last failed write or close, when the sink

@@ -43,6 +43,8 @@ int SourceFile::open(const std::string& host_path, LineEnds line_ends) {
   }
   fd_ = fd;
   waits_ = !S_ISREG(st.st_mode);
+  size_ = waits_ ? -1 : static_cast<int64_t>(st.st_size);
+  bytes_read_ = 0;
   line_ends_ = line_ends;
   lf_ends_ = line_ends == LineEnds::unix;
   buf_.resize(kBufferSize);
@@ -77,6 +79,7 @@ int SourceFile::fill() {
     if (n < 0) return kDeviceIoError;
     pos_ = 0;
     len_ = static_cast<size_t>(n);
+    bytes_read_ += len_;
     eof_ = n == 0;
     const void* mark = std::memchr(buf_.data(), kEndOfFile, len_);
     eof_mark_ = mark ? static_cast<size_t>(static_cast<const char*>(mark) - buf_.data()) : len_;

@@ -41,6 +41,8 @@ class SourceFile {
   int load() { return pos_ < len_ && !skip_lf_ ? 0 : load_more(); }
   // After load() gave 0: true when no character is left or the next one is code 26.
   bool at_end() const { return pos_ >= len_ || pos_ == eof_mark_; }
+  // After load() gave 0 and at_end() is false: the next byte, left to be read.
+  uint8_t next_byte() const { return static_cast<uint8_t>(buf_[pos_]); }
   // After load() gave 0 and at_end() is false: the next bytes of the current line, at
   // most `most` of them, straight from the read buffer (valid until the next load).
   // line_end is true when the line ends after them; its line end is passed over then.
@@ -92,6 +94,10 @@ class SourceFile {
   void pass_over(size_t n) { pos_ += n; }
   // Waits up to ms milliseconds for a pipe or device to have data.
   void wait_for_data(int ms) const;
+  // The bytes taken from the file so far, and its size when opened (-1 for a pipe or
+  // device), for the progress of a listing.
+  uint64_t bytes_taken() const { return bytes_read_ - (len_ - pos_); }
+  int64_t size() const { return size_; }
 
  private:
   int load_more();
@@ -121,6 +127,8 @@ class SourceFile {
   bool eof_ = false;
   bool skip_lf_ = false;        // a line ended with a CR at the end of the buffer
   bool piece_controls_ = true;  // see piece_had_controls
+  uint64_t bytes_read_ = 0;
+  int64_t size_ = -1;
 };
 
 }  // namespace stelvan

@@ -23,6 +23,7 @@
 
 #include "platform/codepage.h"
 #include "platform/key_decoder.h"
+#include "platform/run_signals.h"
 
 // Last: curses.h defines names (OK, ERR, ...) that must not reach the headers above.
 #define NCURSES_NOMACROS
@@ -38,6 +39,10 @@ constexpr const char* kTooSmallNotice = "Please make the window at least 80 colu
 // arrive and shifted keys are reported by the terminal's own layout.
 constexpr const char* kKittyPush = "\x1b[>13u";
 constexpr const char* kKittyPop = "\x1b[<u";
+// The window title kept on the terminal's title stack while the program runs, and given
+// back at the end (terminals without the stack ignore both).
+constexpr const char* kTitlePush = "\x1b[22;0t";
+constexpr const char* kTitlePop = "\x1b[23;0t";
 constexpr int kKittyQueryTimeoutMs = 200;
 // Scripted input: a sequence's bytes normally arrive together; a lone Escape at the end of
 // what a feeding program has sent so far counts after this long.
@@ -57,10 +62,9 @@ class FdByteSource : public ByteSource {
     if (pos_ < filled_) return static_cast<uint8_t>(buf_[pos_++]);
     if (ended_) return -2;
     for (;;) {
-      struct pollfd p {};
-      p.fd = fd_;
-      p.events = POLLIN;
-      int r = ::poll(&p, 1, timeout_ms);
+      // A signal (a resize, a stop) ends the wait as if no byte had come.
+      struct pollfd p[2] = {{fd_, POLLIN, 0}, {signal_wake_fd(), POLLIN, 0}};
+      int r = ::poll(p, p[1].fd >= 0 ? 2 : 1, timeout_ms);
       if (r < 0) {
         if (errno == EINTR) {
           if (timeout_ms < 0) continue;
@@ -70,6 +74,10 @@ class FdByteSource : public ByteSource {
         return -2;
       }
       if (r == 0) return -1;
+      if (p[0].revents == 0) {
+        drain_signal_wakes();
+        return -1;
+      }
       ssize_t n = ::read(fd_, buf_.data(), buf_.size());
       if (n > 0) {
         filled_ = static_cast<size_t>(n);
@@ -86,6 +94,33 @@ class FdByteSource : public ByteSource {
   }
 
   void unget(int byte) override { pending_.push_back(byte); }
+
+  // True when the bytes have come to their end, without waiting: what has arrived is
+  // read ahead and kept for the keys to come.
+  bool at_end() {
+    if (!pending_.empty() || pos_ < filled_) return false;
+    if (ended_) return true;
+    struct pollfd p {
+      fd_, POLLIN, 0
+    };
+    if (::poll(&p, 1, 0) <= 0) return false;
+    ssize_t n = ::read(fd_, buf_.data(), buf_.size());
+    if (n > 0) {
+      filled_ = static_cast<size_t>(n);
+      pos_ = 0;
+      return false;
+    }
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) return false;
+    ended_ = true;
+    return true;
+  }
+
+  // Waits up to timeout_ms for a byte (when `bytes`) or a signal, without reading.
+  void idle(int timeout_ms, bool bytes) {
+    if (bytes && (!pending_.empty() || pos_ < filled_ || ended_)) return;
+    struct pollfd p[2] = {{signal_wake_fd(), POLLIN, 0}, {bytes ? fd_ : -1, POLLIN, 0}};
+    if (::poll(p, 2, timeout_ms) > 0 && p[0].revents != 0) drain_signal_wakes();
+  }
 
   // Bytes read before the key source existed (typed while the terminal was queried).
   void prepend(std::string_view bytes) {
@@ -110,6 +145,8 @@ class DecodingKeySource : public KeySource {
   std::optional<KeyPress> read(int timeout_ms) override {
     return decoder_.decode(*in_, timeout_ms);
   }
+  bool at_end() override { return !interactive_ && in_->at_end(); }
+  void idle(int timeout_ms) override { in_->idle(timeout_ms, interactive_); }
 
  private:
   std::shared_ptr<FdByteSource> in_;
@@ -145,6 +182,18 @@ void write_all(int fd, const char* data, size_t length) {
   }
 }
 
+// Key reports still on their way (the kitty protocol reports releases too) would reach
+// the shell once the program has ended: what has arrived by the time the keyboard flags
+// are popped, and what the terminal sends in the moment after, is dropped.
+void discard_pending_input() {
+  ::tcdrain(STDOUT_FILENO);
+  struct timespec settle {
+    0, 20'000'000
+  };
+  ::nanosleep(&settle, nullptr);
+  ::tcflush(STDIN_FILENO, TCIFLUSH);
+}
+
 // Gives the terminal back with nothing but write() and tcsetattr(): leaves the kitty
 // flags and the alternate screen, shows the cursor, restores the saved modes.
 void restore_raw() {
@@ -153,6 +202,7 @@ void restore_raw() {
   int saved_errno = errno;
   write_all(STDOUT_FILENO, g_restore_bytes, g_restore_length);
   ::tcsetattr(STDIN_FILENO, TCSADRAIN, &g_saved_termios);
+  discard_pending_input();
   errno = saved_errno;
 }
 
@@ -171,14 +221,18 @@ void on_fatal_signal(int sig, siginfo_t* info, void*) {
 
 void on_resize(int) {
   g_resized = 1;
+  note_signal_wake();
 }
 
 void install_handlers() {
   for (int sig : kFatalSignals) {
     struct sigaction old {};
     ::sigaction(sig, nullptr, &old);
-    // A signal ignored by whoever started the program stays ignored.
+    // A signal ignored by whoever started the program stays ignored; a stop signal that
+    // the run serves itself (see run_signals.h) gives the terminal back on its way out.
     if (!(old.sa_flags & SA_SIGINFO) && old.sa_handler == SIG_IGN) continue;
+    bool stop = sig == SIGTERM || sig == SIGHUP || sig == SIGINT;
+    if (stop && ((old.sa_flags & SA_SIGINFO) || old.sa_handler != SIG_DFL)) continue;
     struct sigaction sa {};
     sa.sa_sigaction = on_fatal_signal;
     sa.sa_flags = SA_SIGINFO;
@@ -350,8 +404,10 @@ void Terminal::Impl::finish() {
   stopped = true;
   if (g_taken) {
     if (kitty) write_all(STDOUT_FILENO, kKittyPop, std::strlen(kKittyPop));
+    write_all(STDOUT_FILENO, kTitlePop, std::strlen(kTitlePop));
     ::endwin();
     ::tcsetattr(STDIN_FILENO, TCSADRAIN, &g_saved_termios);
+    discard_pending_input();
     g_taken = 0;
   }
   if (screen != nullptr) {
@@ -426,10 +482,12 @@ std::unique_ptr<Terminal> Terminal::start(std::string* refusal) {
   std::string typed;
   im.kitty = query_kitty_protocol(typed);
   if (im.kitty) write_all(STDOUT_FILENO, kKittyPush, std::strlen(kKittyPush));
+  write_all(STDOUT_FILENO, kTitlePush, std::strlen(kTitlePush));
   im.input->prepend(typed);
 
   std::string restore;
   if (im.kitty) restore += kKittyPop;
+  restore += kTitlePop;
   restore += terminfo_string("sgr0");
   restore += terminfo_string("cnorm");
   restore += terminfo_string("rmcup");
@@ -499,6 +557,16 @@ bool Terminal::monochrome() const {
 
 void Terminal::bell() {
   write_all(STDOUT_FILENO, "\a", 1);
+}
+
+void Terminal::set_title(std::string_view title) {
+  if (!impl_ || impl_->stopped) return;
+  std::string osc = "\x1b]2;";
+  // Control codes would end the sequence early.
+  for (char ch : title)
+    if (static_cast<unsigned char>(ch) >= 32 && ch != 127) osc += ch;
+  osc += "\x07";
+  write_all(STDOUT_FILENO, osc.data(), osc.size());
 }
 
 void Terminal::stop() {

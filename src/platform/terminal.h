@@ -4,6 +4,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/keyboard.h"
 #include "platform/screen.h"
@@ -26,6 +27,9 @@ class Terminal {
   bool monochrome() const;
   // Sounds the terminal's bell.
   void bell();
+  // Sets the terminal window's title (UTF-8); the title the window had before comes back
+  // when the terminal is given back.
+  void set_title(std::string_view title);
   // Gives the terminal back as it was; safe to call more than once, and from the
   // crash and signal handlers.
   void stop();

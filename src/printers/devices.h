@@ -8,7 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/host_sinks.h"
 #include "platform/paper_setup.h"
+#include "platform/paper_sheet.h"
 #include "platform/printer_report.h"
 #include "platform/sink.h"
 
@@ -20,7 +22,8 @@ class Screen;
 class Devices {
  public:
   // Maps a device ("lpt1", "com2", any case, colon optional) to a target: a host file,
-  // a host character device, or "|command words" run without a shell; "pdf:" or "text:"
+  // a host character device, "|command words" run without a shell, or "-" for standard
+  // output; "pdf:" or "text:"
   // before one of these renders the listing's pages in that form.
   // Returns false when the device name is not one of the known devices.
   bool map(std::string_view device, const std::string& target);
@@ -28,9 +31,14 @@ class Devices {
   void map_sink(std::string_view device, std::function<std::unique_ptr<Sink>()> factory);
   // The folder in which unmapped printers become LPTN.PRN files.
   void set_start_folder(const std::string& folder) { start_folder_ = folder; }
+  // The sheet the PDF printer prints on; the fanfold page unless set.
+  void set_sheet(const Sheet& sheet) { sheet_ = sheet; }
   // How long a character device or printer command may refuse bytes before the write
   // fails with 24 (device time-out).
-  void set_device_timeout_ms(int ms) { device_timeout_ms_ = ms; }
+  void set_device_timeout_ms(int ms) { waits_.timeout_ms = ms; }
+  // Descriptors that break a printer wait off when they become readable (the keyboard,
+  // the signal pipe), so that the run serves them meanwhile.
+  void set_wake_fds(std::vector<int> fds) { waits_.wake_fds = std::move(fds); }
 
   // Opens a device or a file (created or emptied) for output; a rendered printer makes
   // its pages on the paper given.
@@ -47,7 +55,8 @@ class Devices {
   std::map<std::string, std::string> targets_;
   std::map<std::string, std::function<std::unique_ptr<Sink>()>> factories_;
   std::string start_folder_ = ".";
-  int device_timeout_ms_ = 10000;
+  Sheet sheet_;
+  PrinterWaits waits_;
 };
 
 }  // namespace stelvan

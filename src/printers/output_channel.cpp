@@ -2,7 +2,6 @@
 #include "printers/output_channel.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "platform/error_numbers.h"
 #include "platform/printer_target.h"
@@ -26,41 +25,38 @@ void OutputChannel::note_failure(int error) {
   if (!failure_ && !device.empty()) failure_ = character_device_failure(device, error);
 }
 
-void OutputChannel::grow(size_t needed) {
-  size_t capacity = std::max<size_t>(capacity_ * 2, 4096);
-  while (capacity < needed) capacity *= 2;
-  auto bigger = std::make_unique_for_overwrite<char[]>(capacity);
-  if (size_ > 0) std::memcpy(bigger.get(), buffer_.get(), size_);
-  buffer_ = std::move(bigger);
-  capacity_ = capacity;
-}
-
 int OutputChannel::flush() {
   if (!sink_) return 0;
   // What the sink still holds goes first, so that nothing overtakes it.
   if (int error = sink_->send_held(); error != 0) {
-    note_failure(error);
+    if (error != kSinkWaits) note_failure(error);
     return error;
   }
-  while (sent_ < size_) {
-    size_t left = size_ - sent_;
+  for (;;) {
+    // The marks reached go to the sink before the bytes after them.
+    while (!marks_.empty() && marks_.front().first <= sent_) {
+      sink_->mark(marks_.front().second);
+      marks_.pop_front();
+    }
+    if (sent_ >= buffer_.size()) break;
+    size_t left = (marks_.empty() ? buffer_.size() : marks_.front().first) - sent_;
     int error = 0;
-    size_t n = std::min(sink_->write(buffer_.get() + sent_, left, error), left);
+    size_t n = std::min(sink_->write(buffer_.data() + sent_, left, error), left);
     sent_ += n;
     if (error == 0 && n == 0) error = kDeviceIoError;
     if (error != 0) {
-      note_failure(error);
+      if (error != kSinkWaits) note_failure(error);
       // Dropping the sent part only once it outweighs the rest keeps repeated partial
       // sends linear in the number of bytes.
-      if (sent_ >= size_ - sent_) {
-        std::memmove(buffer_.get(), buffer_.get() + sent_, size_ - sent_);
-        size_ -= sent_;
+      if (sent_ >= buffer_.size() - sent_) {
+        buffer_.erase(0, sent_);
+        for (auto& mark : marks_) mark.first -= sent_;
         sent_ = 0;
       }
       return error;
     }
   }
-  size_ = 0;
+  buffer_.clear();
   sent_ = 0;
   return 0;
 }
@@ -71,22 +67,24 @@ int OutputChannel::close() {
   if (error != 0) return error;
   error = sink_->end();
   if (error != 0) {
-    note_failure(error);
+    if (error != kSinkWaits) note_failure(error);
     return error;
   }
   error = sink_->close();
   if (error != 0) note_failure(error);
   sink_.reset();
-  size_ = 0;
+  buffer_.clear();
   sent_ = 0;
+  marks_.clear();
   return error;
 }
 
 void OutputChannel::discard() {
   if (sink_) sink_->close();
   sink_.reset();
-  size_ = 0;
+  buffer_.clear();
   sent_ = 0;
+  marks_.clear();
 }
 
 }  // namespace stelvan

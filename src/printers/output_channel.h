@@ -1,7 +1,7 @@
 // An output channel: bytes buffered, sent to a sink, and on a failure kept so that the
 // next send is exactly the bytes that did not go out.
 #pragma once
-#include <cstring>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,20 +19,15 @@ class OutputChannel {
   // 0, or 5 when the device (the screen) refuses a line width.
   int set_width(int width);
   // Buffers bytes; never fails.
-  void put(std::string_view bytes) {
-    if (bytes.empty()) return;
-    if (bytes.size() > capacity_ - size_) grow(size_ + bytes.size());
-    std::memcpy(buffer_.get() + size_, bytes.data(), bytes.size());
-    size_ += bytes.size();
-  }
-  void put_repeated(char ch, size_t n) {
-    if (n > capacity_ - size_) grow(size_ + n);
-    std::memset(buffer_.get() + size_, ch, n);
-    size_ += n;
-  }
-  size_t buffered() const { return size_ - sent_; }
+  void put(std::string_view bytes) { buffer_.append(bytes); }
+  void put_repeated(char ch, size_t n) { buffer_.append(n, ch); }
+  size_t buffered() const { return buffer_.size() - sent_; }
+  // Marks the place after the bytes put so far; the sink is handed the mark once the
+  // bytes before it have gone, just before the byte that follows it is sent.
+  void mark(OutlineMark m) { marks_.push_back({buffer_.size(), std::move(m)}); }
   // Sends what is buffered. On a failure the bytes that did not go out stay buffered,
-  // so that the next flush sends exactly those.
+  // so that the next flush sends exactly those; so too when the printer would wait
+  // (kSinkWaits), after which flushing again goes on where it stopped.
   int flush();
   // Flushes, ends and closes; returns the first error. When the flush or the end fails
   // the channel stays open with the unsent bytes, so that closing again sends exactly
@@ -40,21 +35,21 @@ class OutputChannel {
   int close();
   // Closes without sending what is buffered (restart, fatal stop).
   void discard();
+  // The run is ending: from now on nothing waits for the printer (see Sink).
+  void stop_waiting() {
+    if (sink_) sink_->stop_waiting();
+  }
   const std::optional<DeviceFailure>& last_failure() const { return failure_; }
   const std::string& device() const { return device_; }
 
  private:
   void note_failure(int error);
-  void grow(size_t needed);
 
   std::unique_ptr<Sink> sink_;
   std::string device_;
-  // The bytes buffered, in storage that only grows: a put is a size check and a copy
-  // (the listing puts every piece of every line).
-  std::unique_ptr<char[]> buffer_;
-  size_t size_ = 0;
-  size_t capacity_ = 0;
+  std::string buffer_;
   size_t sent_ = 0;
+  std::deque<std::pair<size_t, OutlineMark>> marks_;  // at their offsets in buffer_
   std::optional<DeviceFailure> failure_;
 };
 

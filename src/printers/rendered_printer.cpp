@@ -63,8 +63,18 @@ class RenderedPrinter : public Sink {
       if (report_) report_->pages = model_.pages();
     }
     if (pdf_ && pdf_->failed()) return kDeviceIoError;
-    return send_held();
+    if (int error = send_held(); error != 0) return error;
+    // The destination completes the document in turn (a file renamed into place, a
+    // command handed the spooled document).
+    return dest_->end();
   }
+
+  // The pages before the mark's are rendered by now: it falls on the next one.
+  void mark(const OutlineMark& m) override {
+    if (pdf_) pdf_->add_outline(m.level, m.name);
+  }
+
+  void stop_waiting() override { dest_->stop_waiting(); }
 
   // The document is finished by end(), which the channel's close calls first; a channel
   // that is dropped (the printer reselected, a failed close) sends nothing more.

@@ -79,7 +79,7 @@ void prompt_row(Ctx& c, int& row, int mode) {
   cls(c);
   print_at(c, 12, 20, "improper function");
   wait_seconds(c, 6);
-  throw ProgramEnd{0};
+  throw ProgramEnd{kStatusFailed};
 }
 
 void show_printer_title(Ctx& c, std::string_view device_name) {

@@ -1,6 +1,10 @@
 // Event checks, timed waits and key waits.
 #include "runtime/events.h"
 
+#include <algorithm>
+
+#include "platform/codepage.h"
+#include "platform/run_signals.h"
 #include "platform/screen_log.h"
 #include "platform/terminal.h"
 #include "runtime/pause_keys.h"
@@ -9,6 +13,27 @@ namespace stelvan {
 
 namespace {
 constexpr int kTickMs = 50;
+
+// The listing's progress: the main file, the percent of its bytes read and the pages so
+// far, on the progress line in batch mode, in the terminal's window title otherwise.
+void show_progress(Ctx& c) {
+  const auto& file = c.st.input[1];
+  if (c.st.include_level < 1 || !file || !file->is_open()) return;
+  const bool line = c.io.run.batch && c.io.status.shows_progress();
+  if (!line && c.io.terminal == nullptr) return;
+  int64_t size = file->size();
+  int percent = size <= 0 ? 0
+                          : static_cast<int>(std::min<uint64_t>(
+                                100, file->bytes_taken() * 100 / static_cast<uint64_t>(size)));
+  const std::string name = cp437_text_to_utf8(c.st.source_stack[1]);
+  if (line) {
+    c.io.status.progress("stelvan: " + name + "  " + std::to_string(percent) + "%  " +
+                         std::to_string(c.st.pages_ejected) + " pages");
+  } else if (percent != c.st.progress_shown) {
+    c.st.progress_shown = percent;
+    c.io.terminal->set_title("stelvan: " + name + " " + std::to_string(percent) + "%");
+  }
+}
 
 // A pending pause request goes to the pause screen, when the pause keys are installed.
 void serve_pause(Ctx& c) {
@@ -29,9 +54,11 @@ void attach_keyboard_hook(Ctx& c) {
 }
 
 void check_break(Ctx& c) {
+  // A stop signal (SIGTERM, SIGHUP, SIGINT) is Ctrl+Break.
+  if (take_stop_signal()) c.st.break_pending = true;
   if (!c.st.break_pending) return;
   c.io.keyboard.flush();
-  throw ProgramEnd{0};
+  throw ProgramEnd{kStatusEndedByUser};
 }
 
 void present(Ctx& c, bool log) {
@@ -49,6 +76,7 @@ void check_events(Ctx& c) {
   check_break(c);
   serve_pause(c);
   present(c, false);
+  show_progress(c);
 }
 
 void check_events_often(Ctx& c, uint32_t steps) {
@@ -60,20 +88,31 @@ void check_events_often(Ctx& c, uint32_t steps) {
 
 void wait_seconds(Ctx& c, int seconds) {
   present(c, true);
+  // Batch mode has no timed waits: nobody reads the screens.
+  if (c.io.run.batch) {
+    check_events(c);
+    return;
+  }
   Clock& clock = *c.io.clock;
   int64_t end = clock.monotonic_ms() + int64_t{seconds} * 1000;
   for (;;) {
     check_events(c);
     int64_t left = end - clock.monotonic_ms();
     if (left <= 0) break;
-    clock.sleep_ms(static_cast<int>(left < kTickMs ? left : kTickMs));
+    // A real wait sleeps to its end unless a key or a signal comes first; the fixed
+    // clock moves on by ticks.
+    if (clock.passes_by_itself())
+      c.io.keyboard.idle(static_cast<int>(left));
+    else
+      clock.sleep_ms(static_cast<int>(left < kTickMs ? left : kTickMs));
   }
 }
 
 KeyPress wait_line_key(Ctx& c) {
   present(c, true);
   for (;;) {
-    auto key = c.io.keyboard.wait(c.io.keyboard.interactive() ? kTickMs : -1);
+    // Nothing but a key or a signal (a resize: drawn again; a stop) ends the wait.
+    auto key = c.io.keyboard.wait(-1);
     check_break(c);
     if (key) return *key;
     present(c, false);

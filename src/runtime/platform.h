@@ -4,7 +4,9 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/drives.h"
@@ -12,12 +14,33 @@
 #include "platform/screen.h"
 #include "platform/settings_store.h"
 #include "platform/source_file.h"
+#include "platform/status_line.h"
 #include "printers/devices.h"
 
 namespace stelvan {
 
 class Terminal;
 class ScreenLog;
+
+// Layout options of the command line: each replaces the settings file's value for this
+// run; `includes` is the include question's answer, which is then not asked.
+struct LayoutOptions {
+  std::optional<int> width;
+  std::optional<int> length;
+  std::optional<int> lines_per_inch;
+  std::optional<bool> page_format;
+  std::optional<bool> includes;
+};
+
+// How the run is driven. In batch mode no screen waits for a key or sleeps: the files
+// are listed in turn, and each failure is one line on standard error.
+struct RunOptions {
+  bool batch = false;
+  std::vector<std::string> files;     // batch mode: the DOS paths of the files to list
+  int files_refused = 0;              // files of the command line that could not be opened
+  std::optional<std::string> output;  // -o: the target of the listing's printer
+  LayoutOptions layout;
+};
 
 // The host machine as the program sees it.
 struct Platform {
@@ -34,6 +57,11 @@ struct Platform {
   std::string program_path;         // the program's host path, or its config-folder place
   bool monochrome = false;          // a single-page display (--mono, few colours)
   LineEnds line_ends = LineEnds::auto_detect;  // --line-ends
+  bool qb_includes = false;                    // --qb-includes: '$INCLUDE: 'NAME' followed too
+  uint8_t tokenized_mark = 0;  // the listed file's first byte when in a binary form, else 0
+  RunOptions run;
+  StatusLine status;  // standard error
+  ListingCount listings{0, 0, 1};
 };
 
 }  // namespace stelvan

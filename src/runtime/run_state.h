@@ -63,6 +63,7 @@ struct RunState {
   std::string search_path;
   // Listing engine
   std::array<std::string, 11> source_stack{};
+  std::array<std::string, 11> source_paths{};  // the path each level's file was opened by
   std::array<int32_t, 11> lines_read{};
   int include_level = 0;
   bool follow_includes = false;
@@ -70,7 +71,11 @@ struct RunState {
   std::string source_extension;
   std::string start_directory;
   std::string current_line;
-  std::string line_buffer;  // storage reused by the line preparation
+  std::string opening;          // the include file being opened, as written, for the stop line
+  bool printer_failed = false;  // the failing step was a send to the printer
+  int pages_ejected = 0;        // form feeds sent, for the progress of the listing
+  int progress_shown = -1;      // the percent last put in the window title
+  std::string line_buffer;      // storage reused by the line preparation
   int lines_left_seen = 0;
   std::string banner_stamp;      // the date and time of the last banner ...
   int64_t banner_stamp_key = 0;  // ... and the clock's second it was made for

@@ -2,6 +2,7 @@
 #include "runtime/traps.h"
 
 #include "runtime/console.h"
+#include "runtime/stop_line.h"
 #include "text/text_ops.h"
 
 namespace stelvan {
@@ -34,6 +35,7 @@ void fatal_stop(Ctx& c, const BasicError& e) {
   if (e.location != 0) line += " at pgm-ctr:" + str_text(e.location);
   raw_print_line(c, "");
   raw_print_line(c, line);
+  note_stop(c, error_cause(c, e));
   throw ProgramEnd{1};
 }
 

@@ -7,7 +7,9 @@
 #include <string_view>
 
 #include "runtime/console.h"
+#include "runtime/events.h"
 #include "runtime/line_input.h"
+#include "runtime/stop_line.h"
 #include "runtime/traps.h"
 #include "text/text_ops.h"
 
@@ -19,32 +21,16 @@ struct Message {
   int number;
   int number_col;
   int message_col;
-  std::string_view text;
   bool lower;  // written one row lower (rows 11 and 12)
 };
 
 constexpr Message kMessages[] = {
-    {7, 41, 35, "OUT OF MEMORY", false},
-    {14, 40, 32, "OUT OF STRING SPACE", false},
-    {24, 40, 34, "DEVICE TIME OUT", false},
-    {25, 40, 35, "DEVICE FAULT", false},
-    {27, 40, 35, "OUT OF PAPER", false},
-    {53, 40, 34, "FILE NOT FOUND", true},
-    {55, 40, 33, "FILE ALREADY OPEN", false},
-    {57, 40, 33, "DEVICE I/O ERROR", false},
-    {58, 40, 32, "FILE ALREADY EXISTS", true},
-    {61, 40, 37, "DISK FULL", false},
-    {62, 40, 34, "INPUT PAST END", false},
-    {64, 40, 35, "BAD FILE NAME", false},
-    {67, 40, 34, "TOO MANY FILES", true},
-    {68, 40, 32, "DEVICE UNAVAILABLE", false},
-    {69, 40, 26, "COMMUNICATIONS BUFFER OVERFLOW", false},
-    {70, 40, 33, "PERMISSION DENIED", false},
-    {71, 40, 34, "DISK NOT READY", false},
-    {72, 40, 33, "DISK MEDIA ERROR", false},
-    {74, 40, 32, "RENAME ACROSS DISKS", false},
-    {75, 40, 29, "PATH / FILE ACCESS ERROR", false},
-    {76, 40, 34, "PATH NOT FOUND", false},
+    {7, 41, 35, false},  {14, 40, 32, false}, {24, 40, 34, false}, {25, 40, 35, false},
+    {27, 40, 35, false}, {53, 40, 34, true},  {55, 40, 33, false}, {57, 40, 33, false},
+    {58, 40, 32, true},  {61, 40, 37, false}, {62, 40, 34, false}, {64, 40, 35, false},
+    {67, 40, 34, true},  {68, 40, 32, false}, {69, 40, 26, false}, {70, 40, 33, false},
+    {71, 40, 34, false}, {72, 40, 33, false}, {74, 40, 32, false}, {75, 40, 29, false},
+    {76, 40, 34, false},
 };
 
 struct ClassLine {
@@ -103,6 +89,9 @@ float error_report(Ctx& c, float error_number) {
   RunState& s = c.st;
   const bool mono = s.monochrome_display != 0;
   const long number = std::lround(error_number);
+  // A pause requested before the report is served first, so that the pause screen does
+  // not take the report's place: after "C" the report is drawn and asks its question.
+  check_events(c);
   // On a colour display the report is composed on page 1 while the screen of the
   // failing step stays in sight on page 0.
   if (mono)
@@ -118,7 +107,7 @@ float error_report(Ctx& c, float error_number) {
     if (m.lower) print_line(c);
     int row = c.io.screen.cursor_row();
     print_at(c, row, m.number_col, std::to_string(m.number));
-    print_at(c, row + 1, m.message_col, m.text);
+    print_at(c, row + 1, m.message_col, error_message(m.number));
     break;
   }
 
@@ -159,8 +148,15 @@ float error_report(Ctx& c, float error_number) {
   return s.control_code;
 }
 
+void batch_error_stop(Ctx& c, const BasicError& e) {
+  note_stop(c, error_cause(c, e));
+  if (c.st.printer_failed) throw ProgramEnd{kStatusFailed};
+  throw FileStopped{};
+}
+
 TrapVerdict general_error_trap(Ctx& c, const BasicError& e) {
   RunState& s = c.st;
+  if (c.io.run.batch) batch_error_stop(c, e);
   s.checkpoint_number = 9100;
   s.trapped_error = static_cast<float>(e.number);
   s.control_code = error_report(c, s.trapped_error);

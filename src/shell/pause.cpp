@@ -54,7 +54,7 @@ void run_pause_screen(Ctx& c) {
       case PauseAction::stop:
         wait_seconds(c, 1);
         select_pages(c, 0, 0);
-        throw ProgramEnd{0};
+        throw ProgramEnd{kStatusEndedByUser};
       case PauseAction::restart:
         cls(c);
         select_pages(c, 0, 0);

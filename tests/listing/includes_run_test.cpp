@@ -1,10 +1,12 @@
 // Whole runs with $include lines: the include question decides whether they are followed,
-// and a file that includes itself stops with the error report.
+// include lines are taken as real sources write them, and a file that includes itself
+// stops with the error report.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "support/host_files.h"
 #include "support/machine.h"
 #include "support/screen_answers.h"
 
@@ -40,6 +42,27 @@ TEST(Includes, WholeRunsFollowIncludeLinesOnlyWhenAsked) {
     EXPECT_EQ(m.printer->find("INSIDE A") != std::string::npos, *t.answer == 'y') << t.answer;
     EXPECT_EQ(m.printer->find("RETURNING TO") != std::string::npos, *t.answer == 'y') << t.answer;
   }
+}
+
+// A whole run on a small program whose include lines are written as real sources write
+// them: another metacommand that begins with the keyword, a padded name with a remark
+// after it, the comment form (allowed), the keyword and a colon, a file found beside the
+// file that names it, and a name without its closing quote. The listing from its first
+// listing page on is compared with the expected bytes.
+TEST(Includes, AWholeRunListsIncludeLinesAsRealSourcesWriteThem) {
+  const std::string data = STELVAN_SOURCE_DIR "/tests/data/includes/";
+  test::TestMachine m;
+  for (const char* name :
+       {"MAIN.BAS", "SCREEN.INC", "TYPES.BI", "UNCLOSED.INC", "LIB/KEYS.INC", "LIB/CODES.INC"})
+    m.write_file(name, test::read_file(data + name));
+  m.io.qb_includes = true;
+  m.write_settings("lpt1:", 66, 96, true);
+  m.set_keys("y\r\r\r");
+  ASSERT_EQ(m.run("/n=c:\\MAIN.BAS"), 0) << m.row(5);
+  const std::string end_of_entry = " bytes free\r\n";
+  size_t at = m.printer->find(end_of_entry);
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_EQ(m.printer->substr(at + end_of_entry.size()), test::read_file(data + "MAIN.prn"));
 }
 
 TEST(Includes, AWholeRunWithASelfIncludingFileEndsWithTheFinalLine) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "listing/listing_pages.h"
 #include "listing/source_lines.h"
 #include "output/listing_channel.h"
@@ -85,6 +87,7 @@ TEST(TryDescend, FollowsOnlyAKeywordThatIsTheFirstWordOfANonCommentLine) {
       {"$INCLUDE DEFS.BI", "DEFS.BI"},
       {"$InClUdE\"X.BAS\"", "X.BAS"},
       {"\t$INCLUDE\t\"COMMON.BAS\"\t", "COMMON.BAS"},
+      {"$INCLUDE \"COMMON.BAS\"\t\t' the helpers", "COMMON.BAS"},
       {"'$INCLUDE: \"COMMON.BAS\"", ""},
       {"REM $INCLUDE \"COMMON.BAS\"", ""},
       {"rem $include \"COMMON.BAS\"", ""},
@@ -113,6 +116,60 @@ TEST(TryDescend, FollowsOnlyAKeywordThatIsTheFirstWordOfANonCommentLine) {
       EXPECT_EQ(l.printed(), "") << t.line;
     }
   }
+}
+
+TEST(IncludedName, TakesTheNameOutOfAnIncludeLine) {
+  struct Case {
+    std::string line;
+    bool comment_form;
+    std::optional<std::string> name;  // nothing when the line is not followed
+  } cases[] = {
+      {"$INCLUDE \"COMMON.BAS\"", false, "COMMON.BAS"},
+      {"   $include   \"c:\\lib\\screen.inc\"   ", false, "c:\\lib\\screen.inc"},
+      {"$INCLUDE DEFS.BI", false, "DEFS.BI"},
+      {"$InClUdE\"X.BAS\"", false, "X.BAS"},
+      // A quoted name ends at its closing quote: what follows is a remark.
+      {"$include \"pbscr   .inc\"\t\t\t' LIB Pantalla", false, "pbscr   .inc"},
+      {"$INCLUDE \"A.BAS\" 'the helpers", false, "A.BAS"},
+      {"$INCLUDE \"A.BAS\"REM", false, "A.BAS"},
+      {"$INCLUDE \"  A.BAS  \"", false, "A.BAS"},
+      // Without one it runs to the end of the line, as an unquoted name does.
+      {"$INCLUDE \"A.BAS 'the helpers", false, "A.BAS 'the helpers"},
+      {"$INCLUDE A.BAS 'the helpers", false, "A.BAS 'the helpers"},
+      {"$INCLUDE \"A.BAS   ", false, "A.BAS"},
+      {"$INCLUDE \"\"", false, ""},
+      // The keyword and a blank or a tab names an empty file; alone it names nothing.
+      {"$INCLUDE ", false, ""},
+      {"$INCLUDE\t", false, ""},
+      {"\t $INCLUDE\t \"X.BAS\"", false, "X.BAS"},
+      {"$INCLUDE", false, std::nullopt},
+      // A first word that only begins with the keyword is another metacommand.
+      {"$INCLUDEONCE", false, std::nullopt},
+      {"$includeonce \"X.BAS\"", false, std::nullopt},
+      {"$INCLUDE: 'QB.BI'", false, std::nullopt},
+      {"$INCLUDE:'QB.BI'", true, std::nullopt},
+      // Comments are followed only in the comment form, and only with it allowed.
+      {"'$INCLUDE: 'QB.BI'", false, std::nullopt},
+      {"'$INCLUDE: 'QB.BI'", true, "QB.BI"},
+      {"REM $include: 'defs.bi'", true, "defs.bi"},
+      {"  \trem\t$Include : \t'..\\Core\\Common.bi'  ' remark", true, "..\\Core\\Common.bi"},
+      {"' $INCLUDE:'QBX.BI'      <-- a remark", true, "QBX.BI"},
+      {"'$INCLUDE: ' padded.bi '", true, " padded.bi "},
+      {"'$INCLUDE: \"QB.BI\"", true, std::nullopt},
+      {"'$INCLUDE 'QB.BI'", true, std::nullopt},
+      {"'$INCLUDE: 'QB.BI", true, std::nullopt},
+      {"REM$INCLUDE: 'QB.BI'", true, std::nullopt},
+      {"REMARK $INCLUDE: 'QB.BI'", true, std::nullopt},
+      {"'$INCLUDE \"COMMON.BAS\"", true, std::nullopt},
+      {"X = 1: '$INCLUDE: 'QB.BI'", true, std::nullopt},
+      {"$INCLUDE \"COMMON.BAS\"", true, "COMMON.BAS"},
+      {"X = 1: $INCLUDE \"COMMON.BAS\"", false, std::nullopt},
+      {"PRINT \"$INCLUDE COMMON.BAS\"", false, std::nullopt},
+      {"", true, std::nullopt},
+  };
+  for (const auto& t : cases)
+    EXPECT_EQ(included_name(t.line, t.comment_form), t.name)
+        << ::testing::PrintToString(t.line) << (t.comment_form ? " (comment form)" : "");
 }
 
 // Each file's line ends are told on their own: an include file written on Unix inside a
@@ -204,6 +261,92 @@ TEST(Includes, TenLevelsNestAndAreLeftTogetherAfterTheInnermostLine) {
     EXPECT_EQ(strip_trailing(l.row(6 + k), " "), "L" + std::to_string(k) + ".BAS");
 }
 
+// A relative name that the current directory (C:\) does not hold is looked for beside
+// the file whose line names it, from where that file was found; the current directory
+// wins where both hold the name, and a name with a drive or a root is not looked for
+// beside.
+TEST(Includes, ARelativeNameIsFoundBesideTheFileThatNamesIt) {
+  Lister l;
+  l.m.write_file("SRC/M.BAS", "$INCLUDE \"INC\\A.INC\"\r\n");
+  l.m.write_file("SRC/INC/A.INC", "$INCLUDE \"B.INC\"\r\n$INCLUDE \"C.INC\"\r\n");
+  l.m.write_file("SRC/INC/B.INC", "B BESIDE A\r\n");
+  l.m.write_file("SRC/INC/C.INC", "C BESIDE A\r\n");
+  l.m.write_file("C.INC", "C IN THE CURRENT DIRECTORY\r\n");
+  l.start("C:\\SRC\\M.BAS");
+  l.list_all();
+  EXPECT_EQ(l.printed(),
+            lines({"$INCLUDE \"INC\\A.INC\""}) + kEject + banner("LISTING", "INC\\A.INC", 240) +
+                lines({"$INCLUDE \"B.INC\""}) + kEject + banner("LISTING", "B.INC", 240) +
+                lines({"B BESIDE A"}) + kEject + banner("RETURNING TO", "INC\\A.INC", 246) +
+                lines({"$INCLUDE \"C.INC\""}) + kEject + banner("LISTING", "C.INC", 240) +
+                lines({"C IN THE CURRENT DIRECTORY"}) + kEject +
+                banner("RETURNING TO", "INC\\A.INC", 246) + kEject +
+                banner("RETURNING TO", "C:\\SRC\\M.BAS", 246));
+
+  for (const char* name : {"\\B.INC", "C:B.INC", "NONE.INC"}) {
+    Lister m;
+    m.m.write_file("SRC/M.BAS", std::string("$INCLUDE \"") + name + "\"\r\n");
+    m.m.write_file("SRC/B.INC", "B\r\n");
+    m.m.set_keys("\r");
+    m.start("C:\\SRC\\M.BAS");
+    EXPECT_EQ(test::end_status([&] { m.list_all(); }), 1) << name;
+    EXPECT_EQ(m.row(5).rfind("Error 53 at pgm-ctr: ", 0), 0u) << name << ": " << m.row(5);
+  }
+}
+
+// With the comment form allowed, '$INCLUDE: 'NAME' and REM $INCLUDE: 'NAME' lines are
+// printed and their files listed as for $include, the banners naming the file as written;
+// without it they are ordinary comments.
+TEST(Includes, TheCommentFormIsFollowedOnlyWhenAllowed) {
+  const std::string main_lines[] = {"'$INCLUDE: 'QB.BI'", "  REM $include: 'defs.bi' the types",
+                                    "' a remark", "REMARKS = 1", "END"};
+  for (bool allowed : {false, true}) {
+    Lister l;
+    l.m.io.qb_includes = allowed;
+    std::string main;
+    for (const auto& line : main_lines) main += line + "\r\n";
+    l.m.write_file("M.BAS", main);
+    l.m.write_file("QB.BI", "QB\r\n");
+    l.m.write_file("DEFS.BI", "DEFS\r\n");
+    l.start("C:\\M.BAS");
+    l.list_all();
+    std::string rest = lines({main_lines[2], main_lines[3], main_lines[4]});
+    if (allowed)
+      EXPECT_EQ(l.printed(), lines({main_lines[0]}) + kEject + banner("LISTING", "QB.BI", 240) +
+                                 "QB\r\n" + kEject + banner("RETURNING TO", "C:\\M.BAS", 246) +
+                                 lines({main_lines[1]}) + kEject +
+                                 banner("LISTING", "defs.bi", 240) + "DEFS\r\n" + kEject +
+                                 banner("RETURNING TO", "C:\\M.BAS", 246) + rest);
+    else
+      EXPECT_EQ(l.printed(), lines({main_lines[0], main_lines[1]}) + rest);
+  }
+}
+
+// Comments that begin like the comment form but name no file are listed exactly as they
+// are without it, however far their blanks reach into the line.
+TEST(Includes, CommentsThatNameNoFileAreListedAsWithoutTheCommentForm) {
+  const std::string wide(300, ' ');
+  const std::string text = wide + "'" + wide + "$INCLUDEX: 'A.BI'\r\n" +   //
+                           "REM" + wide + "$INCLUDE 'A.BI'\r\n" +          //
+                           "'" + wide + wide + "$include: \"A.BI\"\r\n" +  //
+                           "rem$INCLUDE: 'A.BI'\r\n" +                     //
+                           "  ' a remark\r\n";
+  std::string listed[2];
+  for (bool allowed : {false, true}) {
+    Lister l;
+    l.m.io.qb_includes = allowed;
+    l.m.write_file("M.BAS", text);
+    l.m.write_file("A.BI", "A\r\n");
+    l.m.set_keys("\r");  // a line followed by mistake stops at the error report
+    l.start("C:\\M.BAS");
+    l.list_all();
+    listed[allowed] = l.printed();
+  }
+  EXPECT_NE(listed[0].find("\r\nREM" + std::string(92, ' ') + "|\r\n"), std::string::npos)
+      << listed[0];
+  EXPECT_EQ(listed[1], listed[0]);
+}
+
 TEST(Includes, FailuresStopTheProgramThroughTheGeneralTrap) {
   struct Case {
     const char* name;
@@ -215,8 +358,9 @@ TEST(Includes, FailuresStopTheProgramThroughTheGeneralTrap) {
     std::string stacked;  // the name on the stack at level 2
   } cases[] = {
       {"missing file", "$INCLUDE \"NONE.BAS\"", nullptr, "", 53, 3, "NONE.BAS"},
-      {"comment after the name", "$INCLUDE \"A.BAS\" 'the helpers", "A.BAS", "A\r\n", 53, 3,
-       "A.BAS\" 'the helpers"},
+      // Without a closing quote the name runs to the end of the line.
+      {"no closing quote", "$INCLUDE \"A.BAS 'the helpers", "A.BAS", "A\r\n", 53, 3,
+       "A.BAS 'the helpers"},
       {"keyword and one blank", "$INCLUDE ", nullptr, "", 64, 3, ""},
       {"wildcard", "$INCLUDE \"*.BAS\"", "A.BAS", "A\r\n", 64, 3, "*.BAS"},
       {"empty include file", "$INCLUDE \"EMPTY.BAS\"", "EMPTY.BAS", "", 62, 1, "EMPTY.BAS"},

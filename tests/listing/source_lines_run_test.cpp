@@ -47,7 +47,7 @@ TEST(EndlessSource, DevZeroIsListedUntilTheUserStopsIt) {
     pause_screens += waiting && m.io.screen.visible_page() == 1 &&
                      test::row_of(m.io.screen, 1, 9).find("Program Is Paused") != std::string::npos;
   };
-  EXPECT_EQ(m.run("/n=d:\\zero"), 0);
+  EXPECT_EQ(m.run("/n=d:\\zero"), 130);
   EXPECT_EQ(pause_screens, 1);
   EXPECT_EQ(keys.keys_left(), 0u);
   EXPECT_EQ(keys.interrupts_left(), 0u);
@@ -100,7 +100,7 @@ TEST(PipeSource, APipeWithoutItsWriterIsWaitedForWithinTheUsersReach) {
   keys.interrupt([&] { return m.printer->find(" bytes free") != std::string::npos; },
                  test::ctrl_break_key());
   PipeRescue rescue(pipe);
-  EXPECT_EQ(m.run("/n=c:\\PIPE.BAS"), 0);
+  EXPECT_EQ(m.run("/n=c:\\PIPE.BAS"), 130);
   EXPECT_FALSE(rescue.needed);
   EXPECT_EQ(keys.interrupts_left(), 0u);
   EXPECT_EQ(m.row(4), "listing  c:\\PIPE.BAS");

@@ -66,6 +66,7 @@ struct Setting {
   std::string eject;
   std::string extension;
   bool follow_includes;
+  bool qb_includes;
   LineEnds line_ends;
 };
 
@@ -78,6 +79,7 @@ struct Listing {
     c.st.page_eject_code = set.eject;
     c.st.source_extension = set.extension;
     c.st.follow_includes = set.follow_includes;
+    m.io.qb_includes = set.qb_includes;
     m.io.line_ends = set.line_ends;
   }
   std::string printed() {
@@ -132,6 +134,9 @@ std::string first_difference(const std::string& have, const std::string& want) {
 
 TEST(StreamedListing, MatchesTheWholeLineReference) {
   std::mt19937 rng(20261220);
+  // The draws for the comment form and the other near misses, kept apart so that the
+  // other draws give the files and settings they always gave.
+  std::mt19937 variant(20261221);
   const std::string ejects[] = {"\f", "",
                                 "\x1b"
                                 "E",
@@ -145,19 +150,36 @@ TEST(StreamedListing, MatchesTheWholeLineReference) {
                 ejects[rng() % std::size(ejects)],
                 rng() % 2 ? ".BAT" : ".BAS",
                 rng() % 2 == 0,
+                variant() % 2 == 0,
                 modes[rng() % std::size(modes)]};
     std::string file;
     int lines = 1 + static_cast<int>(rng() % 6);
     for (int i = 0; i < lines; ++i) {
       std::string line = random_line(rng, random_length(rng), set.eject);
-      // Now and then a line that begins like an $include line but is none: a different
-      // last letter, or nothing after the keyword (then a CR ends the line, which a line
-      // feed read the DOS way would not).
+      // Now and then a line that begins like an include line but is none: a different
+      // last letter, a longer first word, nothing after the keyword (then a CR ends the
+      // line, which a line feed read the DOS way would not), or a comment that begins
+      // like the comment form (held whole when that is followed) but names no file.
       std::string end = i + 1 < lines || rng() % 2 ? ends[rng() % std::size(ends)] : "";
       if (rng() % 5 == 0) {
         std::string blanks(rng() % (2 * kPiece), ' ');
         if (rng() % 2) {
-          line = blanks + "$incluDX" + line;
+          std::string gap(variant() % (2 * kPiece), ' ');
+          std::string keyword = variant() % 2 ? "$INCLUDE" : "$INCLUDX";
+          switch (variant() % 4) {
+            case 0:
+              line = blanks + "$incluDX" + line;
+              break;
+            case 1:
+              line = blanks + (variant() % 2 ? "$INCLUDEONCE" : "$include:") + line;
+              break;
+            case 2:
+              line = blanks + "'" + gap + keyword + line;
+              break;
+            default:
+              line = blanks + (variant() % 2 ? "REM " : "rem") + gap + keyword + line;
+              break;
+          }
         } else {
           line = blanks + "$INCLUDE";
           end = "\r";
@@ -169,7 +191,8 @@ TEST(StreamedListing, MatchesTheWholeLineReference) {
                  << "round " << round << ": width " << set.width << ", line ends "
                  << mode_names[static_cast<int>(set.line_ends)] << ", page format code "
                  << ::testing::PrintToString(set.eject) << ", " << set.extension
-                 << (set.follow_includes ? ", includes followed" : ""));
+                 << (set.follow_includes ? ", includes followed" : "")
+                 << (set.qb_includes ? ", comment form too" : ""));
 
     Listing reference(set);
     for (const std::string& line : test::source_lines(file, set.line_ends)) {

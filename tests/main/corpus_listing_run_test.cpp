@@ -60,5 +60,40 @@ TEST(CorpusListing, EveryLineOfEveryFileIsPrintedInOrder) {
   EXPECT_GT(files, 50);
 }
 
+// A program of the corpus whose include lines pad their names as a directory entry does,
+// listed from the root of the drive with its include files: each is found beside it and
+// listed in full, its banner naming it as written, and the listing ends.
+TEST(CorpusListing, AProgramWithPaddedIncludeNamesIsListedWithItsIncludeFiles) {
+  std::string corpus = test::corpus_folder();
+  if (corpus.empty()) GTEST_SKIP() << "no corpus beside the project";
+  const std::filesystem::path folder = std::filesystem::path(corpus) / "PowerBasic-sources/INC";
+  if (!std::filesystem::exists(folder / "PBEINPUT.BAS")) GTEST_SKIP() << "PBEINPUT.BAS missing";
+  test::TestMachine m;
+  for (auto& entry : std::filesystem::directory_iterator(folder))
+    m.write_file("INC/" + entry.path().filename().string(), test::read_file(entry.path().string()));
+  m.write_settings("lpt1:", 66, 96, true);
+  m.set_keys("y\r\r\r\r");
+  ASSERT_EQ(m.run("/n=c:\\INC\\PBEINPUT.BAS"), 0) << m.row(5);
+  const std::string& out = *m.printer;
+  size_t at = 0;
+  const std::pair<const char*, const char*> includes[] = {{"PBSCR   .INC", "PBSCR.INC"},
+                                                          {"PBKBD   .INC", "PBKBD.INC"},
+                                                          {"PBEINERR.INC", "PBEINERR.INC"},
+                                                          {"PBEINMAT.INC", "PBEINMAT.INC"},
+                                                          {"PBEINMAS.INC", "PBEINMAS.INC"}};
+  for (const auto& [written, file] : includes) {
+    at = out.find(std::string("LISTING [ ") + written + " ]", at);
+    ASSERT_NE(at, std::string::npos) << written;
+    std::vector<std::string> lines =
+        test::source_lines(test::read_file((folder / file).string()), LineEnds::auto_detect);
+    ASSERT_FALSE(lines.empty()) << file;
+    at = out.find(test::reference_prepare(lines.back(), "\f", false), at);
+    ASSERT_NE(at, std::string::npos) << file << ": its last line is not listed";
+    at = out.find("RETURNING TO [ c:\\INC\\PBEINPUT.BAS ]", at);
+    ASSERT_NE(at, std::string::npos) << written;
+  }
+  EXPECT_NE(out.find("END LISTING [ c:\\INC\\PBEINPUT.BAS ]", at), std::string::npos);
+}
+
 }  // namespace
 }  // namespace stelvan

@@ -48,11 +48,19 @@ TEST_F(HostCommandLine, UsageErrorsAndFilesThatCannotBeListed) {
   };
   const Case cases[] = {
       {{"--nonsense"}, 2, "stelvan: unknown option '--nonsense'\n" + try_help},
-      {{"-o", "out.prn"}, 2, "stelvan: unknown option '-o'\n" + try_help},
-      {{"a.bas", "b.bas"},
+      {{"-o", "out.prn"}, 2, "stelvan: batch mode needs the files to list\n" + try_help},
+      {{"--width=300", "a.bas"},
        2,
-       "stelvan: more than one file to list: 'a.bas' and 'b.bas'\n" + try_help},
+       "stelvan: bad value for --width: '300' (want 1 to 256)\n" + try_help},
+      {{"-o", "pdf:", "a.bas"}, 2, "stelvan: -o: nothing after pdf:\n" + try_help},
       {{"--drive=Q:/no/such/folder"}, 2, "stelvan: --drive=Q:/no/such/folder: no such folder\n"},
+      {{"--screen-log=" + dir + "/no/such/screen.log"},
+       2,
+       "stelvan: --screen-log=" + dir + "/no/such/screen.log: No such file or directory\n" +
+           try_help},
+      {{"--lpt1=|lp -d 'two\nlines'"},
+       2,
+       "stelvan: --lpt1: a line break in the target\n" + try_help},
       {{dir + "/missing.bas"},
        1,
        "stelvan: cannot open '" + dir + "/missing.bas': No such file or directory\n"},
@@ -92,7 +100,8 @@ TEST_F(HostCommandLine, AHostFileIsListedUnderItsDosPath) {
     SCOPED_TRACE(path);
     std::string out = dir + "/OUT.PRN";
     auto run = test::run_process(
-        {STELVAN_BINARY, "--fixed-clock=1992-09-23T10:15:00", "--lpt1", out, path}, "n\r\r\r");
+        {STELVAN_BINARY, "--fixed-clock=1992-09-23T10:15:00", "--lpt1", out, path}, "n\r\r\r", "",
+        true);
     EXPECT_EQ(run.status, 0) << run.err;
     // Once the terminal is given back, where the listing went.
     EXPECT_EQ(run.err, "stelvan: the listing went to " + out + " (LPT1)\n");
@@ -105,10 +114,43 @@ TEST_F(HostCommandLine, AHostFileIsListedUnderItsDosPath) {
   auto run = test::run_process(
       {STELVAN_BINARY, "--fixed-clock=1992-09-23T10:15:00", "--lpt1=" + dir + "/D.PRN",
        "--drive=D:" + dir + "/my src", dir + "/my src/a long prog.bas"},
-      "n\r\r\r");
+      "n\r\r\r", "", true);
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_NE(test::read_file(dir + "/D.PRN").find("LISTING [ D:\\ALONGP~1.BAS ]"),
             std::string::npos);
+}
+
+// A source saved in an interpreter's binary form is listed as it stands; one line after
+// the run tells how to save it as text.
+TEST_F(HostCommandLine, ATokenizedSourceGetsANoteOnHowToSaveItAsText) {
+  struct Case {
+    char mark;
+    const char* note;
+  } cases[] = {
+      {'\xFF',
+       "stelvan: the source file looks like a tokenized GW-BASIC or BASICA file; load it "
+       "in the interpreter and save it as text with SAVE \"NAME\",A\n"},
+      {'\xFE',
+       "stelvan: the source file looks like a protected GW-BASIC or BASICA file, which "
+       "the interpreter does not save as text; list an unprotected copy saved with "
+       "SAVE \"NAME\",A\n"},
+      {'\xFC',
+       "stelvan: the source file looks like a QuickBASIC file in its fast-load format; "
+       "save it as text with Save As, format Text, in QuickBASIC\n"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.note);
+    std::string source = dir + "/TOKENS.BAS";
+    std::ofstream(source, std::ios::binary)
+        << k.mark << std::string("\x1e\x12\x0a\x00\x91 \"HI\"\x00\x00\x00\x1a", 14);
+    std::string out = dir + "/OUT.PRN";
+    auto run = test::run_process(
+        {STELVAN_BINARY, "--fixed-clock=1992-09-23T10:15:00", "--lpt1", out, source}, "n\r\r\r", "",
+        true);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "stelvan: the listing went to " + out + " (LPT1)\n" + k.note);
+    EXPECT_NE(test::read_file(out).find("END LISTING [ "), std::string::npos);
+  }
 }
 
 TEST_F(HostCommandLine, HelpAndVersionFailWhenTheirOutputCannotBeWritten) {

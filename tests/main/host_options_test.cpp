@@ -14,7 +14,7 @@ TEST(HostOptions, OptionsAndTheCommandTail) {
   std::string error;
   ASSERT_TRUE(parse_host_options(
       {"--mono", "--drive=d:/tmp", "--lpt2=|lp -d office", "--fixed-clock=1992-09-23T10:15:00",
-       "--screen-log=s.log", "/n=c:src/prog.bas", "/x"},
+       "--screen-log=s.log", "--qb-includes", "/n=c:src/prog.bas", "/x"},
       o, error))
       << error;
   EXPECT_TRUE(o.mono);
@@ -28,7 +28,8 @@ TEST(HostOptions, OptionsAndTheCommandTail) {
   EXPECT_EQ(o.fixed_clock->minute, 15);
   EXPECT_EQ(o.screen_log, "s.log");
   EXPECT_EQ(o.line_ends, LineEnds::auto_detect);
-  EXPECT_FALSE(o.source_file.has_value());
+  EXPECT_TRUE(o.qb_includes);
+  EXPECT_TRUE(o.source_files.empty());
   EXPECT_EQ(o.command_tail, "/n=c:src\\prog.bas /x");
 }
 
@@ -69,10 +70,11 @@ TEST(HostOptions, FormsOfTheCommandLine) {
     for (const auto& [device, target] : o.devices)
       if (device == "lpt1") lpt1 = target;
     EXPECT_EQ(lpt1, k.lpt1);
-    EXPECT_EQ(o.source_file.has_value(), k.source_file != nullptr);
-    if (k.source_file != nullptr && o.source_file) {
-      EXPECT_EQ(*o.source_file, k.source_file);
+    ASSERT_EQ(o.source_files.size(), k.source_file != nullptr ? 1u : 0u);
+    if (k.source_file != nullptr) {
+      EXPECT_EQ(o.source_files[0], k.source_file);
     }
+    EXPECT_FALSE(o.batch);
     EXPECT_EQ(o.command_tail, k.tail);
     EXPECT_EQ(o.line_ends, k.line_ends);
     EXPECT_EQ(o.help, k.help);
@@ -86,7 +88,17 @@ TEST(HostOptions, UsageErrorsSayWhatIsWrong) {
   } cases[] = {
       {{"--colour"}, "stelvan: unknown option '--colour'"},
       {{"--colour=red"}, "stelvan: unknown option '--colour'"},
-      {{"-o", "out.prn"}, "stelvan: unknown option '-o'"},
+      {{"-o", "out.prn"}, "stelvan: batch mode needs the files to list"},
+      {{"--batch"}, "stelvan: batch mode needs the files to list"},
+      {{"-o"}, "stelvan: option '-o' needs a value"},
+      {{"--width=0", "a.bas"}, "stelvan: bad value for --width: '0' (want 1 to 256)"},
+      {{"--width=257", "a.bas"}, "stelvan: bad value for --width: '257' (want 1 to 256)"},
+      {{"--width=8O"}, "stelvan: bad value for --width: '8O' (want 1 to 256)"},
+      {{"--length=32768"}, "stelvan: bad value for --length: '32768' (want 1 to 32767)"},
+      {{"--length=-5"}, "stelvan: bad value for --length: '-5' (want 1 to 32767)"},
+      {{"--lpi=7"}, "stelvan: bad value for --lpi: '7' (want 6 or 8)"},
+      {{"--page-format=yes"}, "stelvan: bad value for --page-format: 'yes' (want on or off)"},
+      {{"--includes=1"}, "stelvan: option '--includes' takes no value"},
       {{"-hv"}, "stelvan: unknown option '-hv'"},
       {{"--lpt4=x"}, "stelvan: unknown option '--lpt4'"},
       {{"--mono=1"}, "stelvan: option '--mono' takes no value"},
@@ -98,9 +110,14 @@ TEST(HostOptions, UsageErrorsSayWhatIsWrong) {
        "stelvan: bad value for --fixed-clock: 'yesterday' (want YYYY-MM-DDTHH:MM:SS)"},
       {{"--drive", "/tmp"}, "stelvan: bad value for --drive: '/tmp' (want X:FOLDER)"},
       {{"--line-ends=mac"}, "stelvan: bad value for --line-ends: 'mac' (want auto, dos or unix)"},
-      {{"a.bas", "b.bas"}, "stelvan: more than one file to list: 'a.bas' and 'b.bas'"},
+      {{"a.bas", "b.bas"},
+       "stelvan: more than one file to list: 'a.bas' and 'b.bas' (several files are listed in "
+       "batch mode: --batch or -o)"},
+      {{"/n=c:a.bas", "/n=c:b.bas"},
+       "stelvan: more than one file to list: 'c:a.bas' and 'c:b.bas' (several files are listed "
+       "in batch mode: --batch or -o)"},
       {{"a.bas", "/n=c:b.bas"},
-       "stelvan: give the source file either as FILE or as /n=PATH, not both"},
+       "stelvan: give the source files either as FILE or as /n=PATH, not both"},
   };
   for (const auto& t : cases) {
     HostOptions o;

@@ -1,9 +1,11 @@
-// Whole runs printing to host targets: the raw, text and PDF forms of one listing agree;
+// Whole runs printing to host targets: the raw, text and PDF forms of one listing agree,
+// on the fanfold page and on sheets of paper;
 // printer failures inside a PDF run change nothing in the PDF; the PDF is complete on
 // every way out; a FIFO whose reader goes away is a printer failure, not the end.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,13 +17,17 @@
 #include <regex>
 #include <thread>
 
+#include "listing/listing_frame.h"
 #include "listing/listing_pages.h"
 #include "main/main_flow.h"
 #include "output/listing_channel.h"
 #include "output/page_eject.h"
+#include "platform/paper_sheet.h"
+#include "platform/run_signals.h"
 #include "printers/page_model.h"
 #include "printers/rendered_printer.h"
 #include "runtime/traps.h"
+#include "support/host_files.h"
 #include "support/listing_start.h"
 #include "support/machine.h"
 #include "support/process.h"
@@ -54,15 +60,59 @@ std::vector<std::string> split(const std::string& text, char at) {
   return parts;
 }
 
-// Each PDF page's text as the text form has it, rebuilt from where pdftotext finds each
-// word (-bbox): its line from its height on the page, its column from its left edge.
-std::vector<std::string> pdf_pages_by_position(const std::string& path, double line_pitch,
-                                               double char_pitch) {
-  const double left = 18;  // the sheet's margin: 8 inches of line centred on 8.5
+// A word as pdftotext finds it (-bbox): its box on the sheet in points and its text.
+struct PdfWord {
+  double x_min, y_min, x_max, y_max;
+  std::string text;
+};
+
+// The words of each page of a PDF, in order.
+std::vector<std::vector<PdfWord>> pdf_words(const std::string& path) {
   std::string html = test::run_process({"pdftotext", "-bbox", path, "-"}).out;
+  std::vector<std::vector<PdfWord>> pages;
+  std::regex item(
+      R"re(<page |<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)</word>)re");
+  for (auto it = std::sregex_iterator(html.begin(), html.end(), item); it != std::sregex_iterator();
+       ++it) {
+    const std::smatch& m = *it;
+    if (m.str(0) == "<page ") {
+      pages.emplace_back();
+      continue;
+    }
+    std::string word = m.str(5);
+    for (auto [from, to] : {std::pair{"&amp;", "&"}, std::pair{"&lt;", "<"}, std::pair{"&gt;", ">"},
+                            std::pair{"&quot;", "\""}, std::pair{"&apos;", "'"}})
+      word = replace_all(word, from, to);
+    pages.back().push_back(
+        {std::stod(m.str(1)), std::stod(m.str(2)), std::stod(m.str(3)), std::stod(m.str(4)), word});
+  }
+  return pages;
+}
+
+// Where the listing page's lines and columns are on the sheet: the first column's left
+// edge and the first line's top, and the pitches as printed.
+struct Grid {
+  double left, top, line_pitch, char_pitch;
+};
+
+// Each PDF page's text as the text form has it, rebuilt from where pdftotext finds each
+// word: its line from its height on the page, its column from its left edge.
+std::vector<std::string> pdf_pages_by_position(const std::string& path, const Grid& grid) {
   std::vector<std::string> pages;
-  std::vector<std::vector<std::string>> cells;  // the page's characters by line and column
-  auto page_done = [&] {
+  for (const std::vector<PdfWord>& words : pdf_words(path)) {
+    std::vector<std::vector<std::string>> cells;  // the page's characters by line and column
+    for (const PdfWord& w : words) {
+      size_t row = static_cast<size_t>(((w.y_min + w.y_max) / 2 - grid.top) / grid.line_pitch);
+      size_t col = static_cast<size_t>(std::lround((w.x_min - grid.left) / grid.char_pitch));
+      if (cells.size() <= row) cells.resize(row + 1);
+      for (size_t i = 0; i < w.text.size();) {
+        size_t length = 1;
+        while (i + length < w.text.size() && (w.text[i + length] & 0xC0) == 0x80) ++length;
+        if (cells[row].size() <= col) cells[row].resize(col + 1);
+        cells[row][col++] = w.text.substr(i, length);
+        i += length;
+      }
+    }
     std::vector<std::string> lines;
     for (auto& line : cells) {
       std::string text;
@@ -73,34 +123,23 @@ std::vector<std::string> pdf_pages_by_position(const std::string& path, double l
     std::string page;
     for (const std::string& line : lines) page += line + "\n";
     pages.push_back(page);
-    cells.clear();
-  };
-  std::regex item(
-      R"re(<page |</page>|<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="[0-9.]+" yMax="([0-9.]+)">([^<]*)</word>)re");
-  for (auto it = std::sregex_iterator(html.begin(), html.end(), item); it != std::sregex_iterator();
-       ++it) {
-    const std::smatch& m = *it;
-    if (m.str(0) == "<page ") continue;
-    if (m.str(0) == "</page>") {
-      page_done();
-      continue;
-    }
-    size_t row = static_cast<size_t>((std::stod(m.str(2)) + std::stod(m.str(3))) / 2 / line_pitch);
-    size_t col = static_cast<size_t>(std::lround((std::stod(m.str(1)) - left) / char_pitch));
-    std::string word = m.str(4);
-    for (auto [from, to] : {std::pair{"&amp;", "&"}, std::pair{"&lt;", "<"}, std::pair{"&gt;", ">"},
-                            std::pair{"&quot;", "\""}, std::pair{"&apos;", "'"}})
-      word = replace_all(word, from, to);
-    if (cells.size() <= row) cells.resize(row + 1);
-    for (size_t i = 0; i < word.size();) {
-      size_t length = 1;
-      while (i + length < word.size() && (word[i + length] & 0xC0) == 0x80) ++length;
-      if (cells[row].size() <= col) cells[row].resize(col + 1);
-      cells[row][col++] = word.substr(i, length);
-      i += length;
-    }
   }
   return pages;
+}
+
+// The size of a PDF's first page in points, and its page count, as pdfinfo reads them.
+struct PdfInfo {
+  int pages = 0;
+  double width = 0, height = 0;
+};
+PdfInfo pdf_info(const std::string& path) {
+  std::string info = test::run_process({"pdfinfo", path}).out;
+  PdfInfo i;
+  if (info.find("Pages:") == std::string::npos || info.find("Page size:") == std::string::npos)
+    return i;
+  std::sscanf(info.c_str() + info.find("Pages:"), "Pages: %d", &i.pages);
+  std::sscanf(info.c_str() + info.find("Page size:"), "Page size: %lf x %lf", &i.width, &i.height);
+  return i;
 }
 
 bool have_poppler() {
@@ -112,10 +151,11 @@ struct TargetRun {
   test::TestMachine m;
   int status = -1;
   TargetRun(const std::string& form, const std::string& file, int length, int width, int lpi,
-            bool page_format_control) {
+            bool page_format_control, const Sheet& sheet = {}) {
     m.write_file("PROG.BAS", source(150));
     m.write_settings("lpt1:", length, width, page_format_control, lpi);
     m.io.devices.map("lpt1", form + m.dir + "/" + file);
+    m.io.devices.set_sheet(sheet);
     test::answer_screens(m, "n", {});
     status = m.run("/n=c:\\PROG.BAS");
   }
@@ -157,16 +197,25 @@ TEST(HostPrinters, TheRawTextAndPdfFormsOfOneRunAgree) {
 
     // The PDF: one page for each, of the paper's size, and the same text in each.
     const std::string pdf_path = pdf.m.dir + "/listing.pdf";
-    std::string info = test::run_process({"pdfinfo", pdf_path}).out;
-    int page_count = 0;
-    double wide = 0, high = 0;
-    std::sscanf(info.c_str() + info.find("Pages:"), "Pages: %d", &page_count);
-    std::sscanf(info.c_str() + info.find("Page size:"), "Page size: %lf x %lf", &wide, &high);
+    const PdfInfo info = pdf_info(pdf_path);
+    const int page_count = info.pages;
     EXPECT_EQ(page_count, static_cast<int>(text_pages.size()));
-    EXPECT_DOUBLE_EQ(wide, 612);
-    EXPECT_DOUBLE_EQ(high, c.points_high);
-    // Every character on its line and in its column.
-    std::vector<std::string> pdf_pages = pdf_pages_by_position(pdf_path, 72.0 / c.lpi, c.pitch);
+    EXPECT_DOUBLE_EQ(info.width, 612);  // the fanfold page, the test machine's paper
+    EXPECT_DOUBLE_EQ(info.height, c.points_high);
+    // One font, embedded as a subset with its Unicode table; the pages draw without a
+    // complaint.
+    std::vector<std::string> fonts = split(test::run_process({"pdffonts", pdf_path}).out, '\n');
+    ASSERT_GE(fonts.size(), 3u);
+    EXPECT_NE(fonts[2].find("+DejaVuSansMono"), std::string::npos) << fonts[2];
+    EXPECT_NE(fonts[2].find(" yes yes yes "), std::string::npos) << fonts[2];
+    EXPECT_EQ(fonts[3], "");
+    test::ProcessResult drawn =
+        test::run_process({"pdftoppm", "-r", "20", "-gray", pdf_path, pdf.m.dir + "/page"});
+    EXPECT_EQ(drawn.status, 0);
+    EXPECT_EQ(drawn.err, "");
+    // Every character on its line and in its column, 8 inches of line centred on 8.5.
+    std::vector<std::string> pdf_pages =
+        pdf_pages_by_position(pdf_path, Grid{18, 0, 72.0 / c.lpi, c.pitch});
     ASSERT_EQ(pdf_pages.size(), text_pages.size());
     for (size_t i = 0; i < pdf_pages.size(); ++i)
       EXPECT_EQ(test::without_free_space(pdf_pages[i]), text_pages[i]) << "page " << i + 1;
@@ -178,6 +227,203 @@ TEST(HostPrinters, TheRawTextAndPdfFormsOfOneRunAgree) {
   }
 }
 
+TEST(HostPrinters, OnASheetEveryGlyphIsWithinTheMarginsWhereTheTextFormHasIt) {
+  if (!have_poppler()) GTEST_SKIP() << "poppler-utils is not installed";
+  constexpr double kMargin = 18;
+  for (const char* paper : {"a4", "letter"}) {
+    Sheet sheet;
+    ASSERT_TRUE(find_sheet(paper, sheet));
+    for (int width : {80, 96, 132})
+      for (auto [length, lpi] : {std::pair{51, 6}, {66, 6}, {88, 6}, {100, 8}}) {
+        SCOPED_TRACE(std::string(paper) + ": " + std::to_string(length) + " lines of " +
+                     std::to_string(width) + " at " + std::to_string(lpi));
+        TargetRun text("text:", "listing.txt", length, width, lpi, true, sheet);
+        TargetRun pdf("pdf:", "listing.pdf", length, width, lpi, true, sheet);
+        ASSERT_EQ(text.status, 0);
+        ASSERT_EQ(pdf.status, 0);
+        const std::string path = pdf.m.dir + "/listing.pdf";
+        const PdfInfo info = pdf_info(path);
+        EXPECT_NEAR(info.width, sheet.width, 0.01);
+        EXPECT_NEAR(info.height, sheet.height, 0.01);
+        std::vector<std::vector<PdfWord>> pages = pdf_words(path);
+        ASSERT_EQ(static_cast<int>(pages.size()), info.pages);
+        size_t words = 0;
+        for (const auto& page : pages)
+          for (const PdfWord& w : page) {
+            ++words;
+            EXPECT_GE(w.x_min, kMargin - 0.01) << w.text;
+            EXPECT_LE(w.x_max, sheet.width - kMargin + 0.01) << w.text;
+            EXPECT_GE(w.y_min, kMargin - 0.01) << w.text;
+            EXPECT_LE(w.y_max, sheet.height - kMargin + 0.01) << w.text;
+          }
+        EXPECT_GT(words, 100u);
+        // The same text in the same places, at the scale the sheet needs.
+        const SheetLayout l = sheet_layout(PaperSetup{length, lpi, width, {}}, sheet);
+        std::vector<std::string> by_position = pdf_pages_by_position(
+            path, Grid{kMargin, kMargin, l.line_pitch * l.scale, l.char_pitch * l.scale});
+        std::vector<std::string> text_pages =
+            split(test::without_free_space(text.m.read_file("listing.txt")), '\f');
+        ASSERT_EQ(by_position.size(), text_pages.size());
+        for (size_t i = 0; i < by_position.size(); ++i)
+          EXPECT_EQ(test::without_free_space(by_position[i]), text_pages[i]) << "page " << i + 1;
+      }
+  }
+}
+
+// The paper of a whole run of the program: --paper, else the configuration file's, else
+// PAPERSIZE, else the papersize file (PAPERCONF stands in for /etc/papersize).
+TEST(HostPrinters, ThePaperIsTheOptionsTheConfigurationsOrTheSystems) {
+  if (!have_poppler()) GTEST_SKIP() << "poppler-utils is not installed";
+  test::TempFolder tmp;
+  tmp.file("X.BAS", "10 PRINT \"PAPER\"\r\n20 END\r\n");
+  tmp.file("papersize", "legal\n");
+  tmp.folder("with");
+  tmp.folder("with/stelvan");
+  tmp.file("with/stelvan/stelvan.conf", "paper = Letter\n");
+  struct Case {
+    const char* paper_option;  // "" for none
+    bool config_paper;
+    const char* papersize;  // "" for unset
+    double width, height;
+  } cases[] = {
+      {"--paper=a5", true, "a4", 419.528, 595.276},
+      {"", true, "a4", 612, 792},
+      {"", false, "a4", 595.276, 841.89},
+      {"", false, "", 612, 1008},                    // the papersize file's legal
+      {"--paper=continuous", true, "a4", 612, 792},  // 66 lines at 6 to the inch
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.paper_option) + (c.config_paper ? " paper = letter" : "") +
+                 " PAPERSIZE=" + c.papersize);
+    const std::string pdf = tmp.at("listing.pdf");
+    std::vector<std::string> args = {"env",
+                                     "-u",
+                                     "PAPERSIZE",
+                                     "PAPERCONF=" + tmp.at("papersize"),
+                                     "HOME=" + tmp.path(),
+                                     "XDG_CONFIG_HOME=" + tmp.at(c.config_paper ? "with" : "none")};
+    if (*c.papersize) args.push_back(std::string("PAPERSIZE=") + c.papersize);
+    // In batch mode, 66 lines at 6 to the inch; the folder as drive D:, whatever its host
+    // name (one that no DOS name reaches).
+    args.insert(args.end(), {STELVAN_BINARY, "--fixed-clock=1992-09-23T10:15:00", "-q",
+                             "--length=66", "--lpi=6", "-o", "pdf:" + pdf});
+    if (*c.paper_option) args.push_back(c.paper_option);
+    args.insert(args.end(), {"--drive=D:" + tmp.path(), "/n=d:\\X.BAS"});
+    test::ProcessResult r = test::run_process(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const PdfInfo info = pdf_info(pdf);
+    EXPECT_NEAR(info.width, c.width, 0.01);
+    EXPECT_NEAR(info.height, c.height, 0.01);
+  }
+  test::ProcessResult r = test::run_process({STELVAN_BINARY, "--paper=a44", tmp.at("X.BAS")});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err,
+            "stelvan: --paper: unknown paper 'a44' (want a paper name such as a4, letter or legal, "
+            "or continuous)\nTry 'stelvan --help' for more information.\n");
+}
+
+// The outline of a PDF as poppler reads it: one "level page name" line per entry, in
+// order.
+std::string pdf_outline(const std::string& path) {
+  std::string xml = test::run_process({"pdftohtml", "-xml", "-i", "-q", "-stdout", path}).out;
+  std::string out;
+  int level = 0;
+  std::regex item(R"re(<outline>|</outline>|<item page="([0-9]+)">([^<]*)</item>)re");
+  for (auto it = std::sregex_iterator(xml.begin(), xml.end(), item); it != std::sregex_iterator();
+       ++it) {
+    const std::smatch& m = *it;
+    if (m.str(0) == "<outline>")
+      ++level;
+    else if (m.str(0) == "</outline>")
+      --level;
+    else
+      out += std::to_string(level) + " " + m.str(1) + " " + m.str(2) + "\n";
+  }
+  return out;
+}
+
+// The first page (from 1) whose text holds `text`; 0 when none does.
+int page_with(const std::vector<std::string>& pages, const std::string& text) {
+  for (size_t i = 0; i < pages.size(); ++i)
+    if (pages[i].find(text) != std::string::npos) return static_cast<int>(i) + 1;
+  return 0;
+}
+
+TEST(HostPrinters, ThePdfHasABookmarkForEachFileAtItsListingBanner) {
+  if (!have_poppler()) GTEST_SKIP() << "poppler-utils is not installed";
+  test::TestMachine m;
+  std::string main_file, a, b;
+  for (int i = 1; i <= 30; ++i) main_file += "PRINT " + std::to_string(i) + "\r\n";
+  main_file += "$INCLUDE \"A.BI\"\r\nPRINT \"BETWEEN\"\r\n$INCLUDE \"SUB\\C.BI\"\r\nEND\r\n";
+  for (int i = 1; i <= 5; ++i) a += "REM A" + std::to_string(i) + "\r\n";
+  a += "$INCLUDE \"B.BI\"\r\nREM A AGAIN\r\n";
+  for (int i = 1; i <= 80; ++i) b += "REM B" + std::to_string(i) + "\r\n";
+  m.write_file("PROG.BAS", main_file);
+  m.write_file("A.BI", a);
+  m.write_file("B.BI", b);
+  m.write_file("SUB/C.BI", "REM C\r\n");
+  m.write_settings("lpt1:", 66, 80, true);
+  m.io.devices.map("lpt1", "pdf:" + m.dir + "/listing.pdf");
+  test::answer_screens(m, "y", {});
+  // The main file as the command line names it, each include file as its line does.
+  ASSERT_EQ(m.run("/n=C:\\PROG.BAS"), 0);
+  const std::string path = m.dir + "/listing.pdf";
+  std::vector<std::string> pages =
+      split(test::run_process({"pdftotext", "-layout", path, "-"}).out, '\f');
+  const int a_page = page_with(pages, "LISTING [ A.BI ]");
+  const int b_page = page_with(pages, "LISTING [ B.BI ]");
+  const int c_page = page_with(pages, "LISTING [ SUB\\C.BI ]");
+  ASSERT_GT(a_page, 2);  // after the title page and the first page of the main file
+  ASSERT_GT(b_page, a_page);
+  ASSERT_GT(c_page, b_page + 1);  // B.BI takes two pages
+  EXPECT_EQ(pdf_outline(path),
+            "1 1 C:\\PROG.BAS\n"
+            "2 " +
+                std::to_string(a_page) +
+                " A.BI\n"
+                "3 " +
+                std::to_string(b_page) +
+                " B.BI\n"
+                "2 " +
+                std::to_string(c_page) + " SUB\\C.BI\n");
+  EXPECT_NE(test::run_process({"pdfinfo", path}).out.find("Title:           C:\\PROG.BAS\n"),
+            std::string::npos);
+}
+
+// Files listed one after another into one document, each through the title page: one
+// top entry each, the document named after the first.
+TEST(HostPrinters, EachFileListedIntoOneDocumentHasATopBookmark) {
+  if (!have_poppler()) GTEST_SKIP() << "poppler-utils is not installed";
+  test::TestMachine m;
+  m.write_file("ONE.BAS", "PRINT 1\r\n");
+  m.write_file("TWO.BAS", "PRINT 2\r\n");
+  m.io.devices.map("lpt1", "pdf:" + m.dir + "/listing.pdf");
+  Ctx c{m.io, RunState{}};
+  c.st.page_length = 66;
+  c.st.lines_per_inch = 6;
+  ASSERT_EQ(test::start_listing(c, 80, 60, "C:\\ONE.BAS"), 0);
+  print_title_pages(c);
+  c.st.source_stack[1] = "C:\\TWO.BAS";
+  print_title_pages(c);
+  print_listing_end(c);
+  listing_close(c);
+  const std::string path = m.dir + "/listing.pdf";
+  EXPECT_EQ(pdf_outline(path), "1 1 C:\\ONE.BAS\n1 3 C:\\TWO.BAS\n");
+  EXPECT_NE(test::run_process({"pdfinfo", path}).out.find("Title:           C:\\ONE.BAS\n"),
+            std::string::npos);
+  // The same through a batch run of the program: a top entry at each file's title page.
+  test::ProcessResult r = test::run_process(
+      {STELVAN_BINARY, "-q", "--length=66", "--lpi=6", "--page-format=on", "-o",
+       "pdf:" + m.dir + "/batch.pdf", "--drive=D:" + m.dir, "/n=d:\\ONE.BAS", "/n=d:\\TWO.BAS"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::vector<std::string> pages =
+      split(test::run_process({"pdftotext", "-layout", m.dir + "/batch.pdf", "-"}).out, '\f');
+  const int second = page_with(pages, "LISTING [ d:\\TWO.BAS ]");
+  ASSERT_GT(second, 2);
+  EXPECT_EQ(pdf_outline(m.dir + "/batch.pdf"),
+            "1 1 d:\\ONE.BAS\n1 " + std::to_string(second) + " d:\\TWO.BAS\n");
+}
+
 // The listing loop's output on a PDF printer whose destination fails as planned, each
 // failure answered with Enter (retry); ends the document as the end of a run does.
 std::string pdf_listing(const std::vector<Failure>& plan, size_t& reports) {
@@ -186,7 +432,7 @@ std::string pdf_listing(const std::vector<Failure>& plan, size_t& reports) {
   const PaperSetup paper{66, 6, 80, ClockReading{2024, 1, 2, 3, 4, 5, 0}};
   m.io.devices.map_sink("lpt1", [&] {
     std::string problem;
-    auto pdf = PdfDocument::start(paper, problem);
+    auto pdf = PdfDocument::start(paper, Sheet{}, problem);
     EXPECT_NE(pdf, nullptr) << problem;
     return rendered_printer(paper.page_length, std::move(pdf),
                             std::make_unique<test::CaptureSink>(bytes, plan), nullptr);
@@ -265,12 +511,12 @@ TEST(HostPrinters, ThePdfIsCompleteOnEveryWayOut) {
   if (!have_poppler()) GTEST_SKIP() << "poppler-utils is not installed";
   {
     LeftRun stop(test::escape_key(), "s");
-    EXPECT_EQ(stop.status, 0);
+    EXPECT_EQ(stop.status, 130);
     EXPECT_GE(stop.pdf_pages(), 1) << "pause screen, S";
   }
   {
     LeftRun broken(test::ctrl_break_key(), "");
-    EXPECT_EQ(broken.status, 0);
+    EXPECT_EQ(broken.status, 130);
     EXPECT_GE(broken.pdf_pages(), 1) << "Ctrl+Break";
   }
   {
@@ -289,6 +535,34 @@ TEST(HostPrinters, ThePdfIsCompleteOnEveryWayOut) {
     m.io.devices.map("lpt1", "pdf:/dev/full");
     test::answer_screens(m, "n", {"q"});
     EXPECT_EQ(m.run("/n=c:\\PROG.BAS"), 1);
+  }
+}
+
+// SIGTERM or SIGHUP in the middle of the listing end the run as Ctrl+Break does: the
+// document is finished where it stands and takes the place of the older one.
+TEST(HostPrinters, AStopSignalFinishesThePdfInPlaceOfTheOldOne) {
+  if (!have_poppler()) GTEST_SKIP() << "poppler-utils is not installed";
+  install_run_signals();
+  for (int sig : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(sig);
+    test::TestMachine m;
+    m.write_file("PROG.BAS", source(400));
+    m.write_settings("lpt1:", 66, 80, true);
+    m.write_file("listing.pdf", "%PDF-1.4 an older listing");
+    m.io.devices.map("lpt1", "pdf:" + m.dir + "/listing.pdf");
+    bool raised = false;
+    m.set_keys("n\r\r\r", true).before_read = [&](bool) {
+      if (!raised && m.row(4).rfind("listing  ", 0) == 0) {
+        raised = true;
+        ::raise(sig);
+      }
+    };
+    EXPECT_EQ(m.run("/n=c:\\PROG.BAS"), kStatusEndedByUser);
+    EXPECT_TRUE(raised);
+    std::string info = test::run_process({"pdfinfo", m.dir + "/listing.pdf"}).out;
+    EXPECT_NE(info.find("Pages:"), std::string::npos) << info;
+    for (const auto& e : std::filesystem::directory_iterator(m.dir))
+      EXPECT_NE(e.path().filename().string()[0], '.') << "left behind: " << e.path();
   }
 }
 

@@ -73,8 +73,10 @@ TEST(MainFlow, RefusedNamesEndTheProgramWithoutAListing) {
   for (const auto& t : cases) {
     test::TestMachine m;
     m.set_keys(kAcceptAll);
-    EXPECT_EQ(m.run(t.tail), 0) << t.tail;
+    EXPECT_EQ(m.run(t.tail), 1) << t.tail;
     EXPECT_EQ(m.row(1), t.message) << t.tail;
+    EXPECT_EQ(m.io.status.lines(),
+              "stelvan: stopped at " + std::string(t.tail + 3) + ": " + t.message + "\n");
     EXPECT_TRUE(m.printer->empty());
   }
 }

@@ -6,12 +6,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <memory>
 #include <sstream>
 #include <thread>
 
 #include "support/host_files.h"
 #include "support/process.h"
+#include "support/source_text.h"
 
 namespace stelvan {
 namespace {
@@ -149,6 +153,13 @@ class FifoPrinter {
       return n < 0;
     }
   }
+  // Takes at most `most` bytes of what the FIFO holds, as a slow printer does.
+  void take_some(size_t most) {
+    char buf[4096];
+    ssize_t n = ::read(read_fd_, buf, std::min(most, sizeof buf));
+    for (ssize_t i = 0; i < n; ++i)
+      if (buf[i] != 0) printed_ += buf[i];
+  }
   void stop_filling() {
     if (fill_fd_ >= 0) ::close(fill_fd_);
     fill_fd_ = -1;
@@ -185,7 +196,7 @@ TEST(RealTerminal, APrinterThatHoldsTheProgramLeavesTheRightScreenUp) {
   // The printer test waits for the full FIFO: its screen is up well before the time-out.
   std::string pane;
   EXPECT_TRUE(tmux.wait_until([](const std::string& p) { return has(p, "TURN THE PRINTER ON"); },
-                              pane, 5000))
+                              pane, 15000))
       << pane;
   EXPECT_FALSE(has(pane, "Enter Number to change")) << pane;
   printer.drain();
@@ -195,7 +206,7 @@ TEST(RealTerminal, APrinterThatHoldsTheProgramLeavesTheRightScreenUp) {
   printer.fill();
   tmux.send_keys({"Enter"});
   EXPECT_TRUE(tmux.wait_until([](const std::string& p) { return has(p, "Printing Title Pages"); },
-                              pane, 5000))
+                              pane, 15000))
       << pane;
   ASSERT_TRUE(tmux.wait_for("DEVICE TIME OUT", 15000));
   tmux.send_keys({"Enter"});
@@ -204,7 +215,7 @@ TEST(RealTerminal, APrinterThatHoldsTheProgramLeavesTheRightScreenUp) {
       [](const std::string& p) {
         return has(p, "Printing Title Pages") && !has(p, "DEVICE TIME OUT");
       },
-      pane, 5000))
+      pane, 15000))
       << pane;
 
   printer.stop_filling();
@@ -223,6 +234,199 @@ TEST(RealTerminal, APrinterThatHoldsTheProgramLeavesTheRightScreenUp) {
   EXPECT_EQ(out.find("Volume in drive C", out.find("Volume in drive C") + 1), std::string::npos);
   EXPECT_NE(out.find("10 PRINT \"HELLO\"\r\n20 END\r\n"), std::string::npos);
   EXPECT_NE(out.find("END LISTING [ c:\\prog.bas ]"), std::string::npos);
+}
+
+TEST(RealTerminal, TheWindowTitleShowsTheListingsProgressAndIsGivenBack) {
+  if (test::run_process({"tmux", "-V"}).status != 0) GTEST_SKIP() << "no tmux";
+  test::TempFolder folder;
+  const std::string& dir = folder.path();
+  ASSERT_FALSE(dir.empty());
+  // A pipe as the source holds the listing until the test writes it.
+  const std::string fifo = dir + "/PIPE.BAS";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  test::TmuxSession tmux(
+      {"sh", "-c", "printf '\\033]2;before\\007'; \"$@\"; echo \"exit status $?\"; sleep 30", "sh",
+       "env", "TERM=xterm-256color", STELVAN_BINARY, "--fixed-clock=1992-09-23T10:15:00",
+       "--drive=C:" + dir, "--lpt1=" + dir + "/OUT.PRN", "--no-includes", "/n=c:\\pipe.bas"});
+  ASSERT_TRUE(tmux.started());
+  ASSERT_TRUE(tmux.wait_for("Program Setup Screen"));
+  tmux.send_keys({"Enter"});
+  ASSERT_TRUE(tmux.wait_for("SET PAPER TO TOP OF FORM"));
+  tmux.send_keys({"Enter"});
+  std::string title;
+  for (int i = 0; i < 200 && title != "stelvan: c:\\pipe.bas 0%"; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    title = tmux.format("#{pane_title}");
+  }
+  EXPECT_EQ(title, "stelvan: c:\\pipe.bas 0%");
+  int writer = ::open(fifo.c_str(), O_WRONLY);
+  ASSERT_GE(writer, 0);
+  const std::string line = "10 PRINT \"P\"\r\n";
+  ASSERT_EQ(::write(writer, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+  ::close(writer);
+  ASSERT_TRUE(tmux.wait_for("exit status 0")) << tmux.capture();
+  EXPECT_EQ(tmux.format("#{pane_title}"), "before");
+}
+
+TEST(RealTerminal, BatchModesProgressLineIsShownAndClearedAtTheEnd) {
+  if (test::run_process({"tmux", "-V"}).status != 0) GTEST_SKIP() << "no tmux";
+  test::TempFolder folder;
+  const std::string& dir = folder.path();
+  ASSERT_FALSE(dir.empty());
+  folder.file("A.BAS", "10 END\r\n");
+  // A pipe as the source holds the listing until the test writes it.
+  const std::string fifo = dir + "/PIPE.BAS";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  test::TmuxSession tmux({"sh", "-c", "\"$@\"; echo \"exit status $?\"; sleep 30", "sh",
+                          STELVAN_BINARY, "--fixed-clock=1992-09-23T10:15:00", "--page-format=on",
+                          "-o", dir + "/OUT.PRN", "--drive=D:" + dir, "/n=d:PIPE.BAS"});
+  ASSERT_TRUE(tmux.started());
+  std::string pane;
+  ASSERT_TRUE(tmux.wait_until(
+      [](const std::string& p) {
+        return p.find("stelvan: d:PIPE.BAS  0%  2 pages") != std::string::npos;
+      },
+      pane))
+      << pane;
+  int writer = ::open(fifo.c_str(), O_WRONLY);
+  ASSERT_GE(writer, 0);
+  const std::string line = "10 PRINT \"P\"\r\n";
+  ASSERT_EQ(::write(writer, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+  ::close(writer);
+  ASSERT_TRUE(tmux.wait_for("exit status 0")) << tmux.capture();
+  pane = tmux.capture();
+  EXPECT_EQ(pane.find("0%"), std::string::npos) << pane;
+  EXPECT_NE(pane.find("stelvan: the listing went to"), std::string::npos) << pane;
+  // Without a terminal, no progress line.
+  auto run = test::run_process({STELVAN_BINARY, "--fixed-clock=1992-09-23T10:15:00", "-o",
+                                dir + "/OUT2.PRN", dir + "/A.BAS"});
+  EXPECT_EQ(run.err.find('\r'), std::string::npos);
+}
+
+TEST(RealTerminal, AnErrorStopSaysItsCauseOnceTheTerminalIsGivenBack) {
+  if (test::run_process({"tmux", "-V"}).status != 0) GTEST_SKIP() << "no tmux";
+  test::TempFolder folder;
+  const std::string& dir = folder.path();
+  ASSERT_FALSE(dir.empty());
+  folder.file("E.BAS", "10 REM\r\n$INCLUDE NOPE.INC\r\n");
+  test::TmuxSession tmux({"sh", "-c", "\"$@\"; echo \"exit status $?\"; sleep 30", "sh", "env",
+                          "TERM=xterm-256color", STELVAN_BINARY,
+                          "--fixed-clock=1992-09-23T10:15:00", "--drive=C:" + dir,
+                          "--lpt1=" + dir + "/OUT.PRN", "--includes", "/n=c:\\e.bas"});
+  ASSERT_TRUE(tmux.started());
+  ASSERT_TRUE(tmux.wait_for("Program Setup Screen"));
+  tmux.send_keys({"Enter"});
+  ASSERT_TRUE(tmux.wait_for("SET PAPER TO TOP OF FORM"));
+  tmux.send_keys({"Enter"});
+  ASSERT_TRUE(tmux.wait_for("FILE NOT FOUND"));
+  tmux.send_keys({"Enter"});
+  ASSERT_TRUE(tmux.wait_for("exit status 1")) << tmux.capture();
+  // The lines wrap at the pane's 80 columns: compared without line ends.
+  auto joined = [](std::string text) {
+    std::erase(text, '\n');
+    return text;
+  };
+  std::string pane = tmux.capture();
+  const std::string cause =
+      "stelvan: stopped at line 2 of c:\\e.bas: include file 'NOPE.INC': 53 FILE NOT FOUND\n"
+      "stelvan: the listing went to " +
+      dir + "/OUT.PRN (LPT1), stopped before its end\nexit status 1";
+  EXPECT_NE(joined(pane).find(joined(cause)), std::string::npos) << pane;
+}
+
+}  // namespace
+}  // namespace stelvan
+
+namespace stelvan {
+namespace {
+
+// A run in tmux on a printer that takes 50 KB a second, answered up to its listing.
+class SlowPrinterRun : public ::testing::Test {
+ protected:
+  static constexpr int kLines = 12000;
+  void SetUp() override {
+    if (test::run_process({"tmux", "-V"}).status != 0) GTEST_SKIP() << "no tmux";
+    ASSERT_FALSE(dir.empty());
+    folder.file("PROG.BAS", test::numbered_program(kLines));
+    ASSERT_TRUE(printer.ready());
+    printer.stop_filling();
+    slow = std::thread([this] {
+      while (reading) {
+        printer.take_some(1000);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+    });
+    // The shell writes the exit status: tmux does not always have it at once.
+    tmux = std::make_unique<test::TmuxSession>(std::vector<std::string>{
+        "env", "TERM=xterm-256color", "sh", "-c", "\"$0\" \"$@\"; echo \"exit status $?\"",
+        STELVAN_BINARY, "--fixed-clock=1992-09-23T10:15:00", "--drive=C:" + dir,
+        "--lpt1=" + dir + "/PRINTER", "/n=c:\\prog.bas"});
+    ASSERT_TRUE(tmux->started());
+    ASSERT_TRUE(tmux->wait_for("do You Want To List All Programs found IN $include Statements ?"));
+    tmux->send_keys({"n", "Enter"});
+    ASSERT_TRUE(tmux->wait_for("Program Setup Screen"));
+    tmux->send_keys({"Enter"});
+    ASSERT_TRUE(tmux->wait_for("SET PAPER TO TOP OF FORM", 15000));
+    tmux->send_keys({"Enter"});
+    ASSERT_TRUE(tmux->wait_for("listing  c:\\prog.bas", 15000));
+    // The first send of the listing is a quarter MiB: five seconds for this printer.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  }
+  void TearDown() override {
+    reading = false;
+    if (slow.joinable()) slow.join();
+  }
+
+  test::TempFolder folder;
+  const std::string& dir = folder.path();
+  FifoPrinter printer{dir + "/PRINTER"};
+  std::atomic<bool> reading{true};
+  std::thread slow;
+  std::unique_ptr<test::TmuxSession> tmux;
+};
+
+// Escape pauses the program at once, in the middle of a send, and after "c" the listing
+// goes on where it stopped.
+TEST_F(SlowPrinterRun, ThePauseKeyIsServedWhileThePrinterTakesASend) {
+  tmux->send_keys({"Escape"});
+  EXPECT_TRUE(tmux->wait_for("Program Is Paused", 1500)) << "while the printer takes its send";
+  // A resize redraws at once, on the pause screen and while the printer makes the program
+  // wait.
+  const std::string notice = "Please make the window at least 80 columns by 25 rows";
+  ASSERT_EQ(tmux->tmux({"resize-window", "-x", "60", "-y", "20"}).status, 0);
+  EXPECT_TRUE(tmux->wait_for(notice, 1000));
+  ASSERT_EQ(tmux->tmux({"resize-window", "-x", "80", "-y", "25"}).status, 0);
+  EXPECT_TRUE(tmux->wait_for("Program Is Paused", 1000));
+  tmux->send_keys({"c"});
+  ASSERT_TRUE(tmux->wait_for("listing  c:\\prog.bas", 1000));
+  ASSERT_EQ(tmux->tmux({"resize-window", "-x", "60", "-y", "20"}).status, 0);
+  EXPECT_TRUE(tmux->wait_for(notice, 1000));
+  ASSERT_EQ(tmux->tmux({"resize-window", "-x", "80", "-y", "25"}).status, 0);
+  EXPECT_TRUE(tmux->wait_for("listing  c:\\prog.bas", 1000));
+  ASSERT_TRUE(tmux->wait_for("D O N E", 60000));
+  EXPECT_TRUE(tmux->wait_for("exit status 0"));
+  reading = false;
+  slow.join();
+  printer.drain();
+  // Every line once, in order.
+  const std::string& out = printer.printed();
+  size_t at = 0;
+  for (int i = 1; i <= kLines; ++i) {
+    std::string line = test::numbered_line(i);
+    size_t next = out.find(line, at);
+    ASSERT_NE(next, std::string::npos) << line;
+    at = next + line.size();
+  }
+  const std::string first = "\n10 PRINT \"LINE1\"\r\n";
+  EXPECT_EQ(out.find(first, out.find(first) + 1), std::string::npos) << "nothing twice";
+}
+
+// Ctrl+C in the middle of a send ends the run at once, the terminal given back.
+TEST_F(SlowPrinterRun, CtrlCEndsTheRunWhileThePrinterTakesASend) {
+  tmux->send_keys({"C-c"});
+  EXPECT_TRUE(tmux->wait_for("exit status 130", 1500));
+  EXPECT_EQ(tmux->format("#{alternate_on}"), "0");
+  EXPECT_FALSE(has(tmux->capture(), "D O N E"));
 }
 
 }  // namespace

@@ -203,7 +203,10 @@ TEST_F(OutputSetup, EachItemChangesItsValueAndTheScreenShowsIt) {
 TEST_F(OutputSetup, AFailedSaveIsSilentAndKeepsTheOldFile) {
   write_settings({"lpt1:", " 66", " 80", " 6", " 8", "\f"});
   const std::string old_file = m.read_file("$morwe.nt$");
-  std::filesystem::create_directory(m.dir + "/.$morwe.nt$.new");
+  struct NoNewFiles : HostSettingsStore {
+    int replace(const std::string&, std::string_view) override { return kAccessError; }
+  };
+  m.io.settings_store = std::make_unique<NoNewFiles>();
   auto watch = keys("23y\r\r");
   run_output_setup(c, c.st.settings_path);
   EXPECT_EQ(watch->seen.size(), 5u);

@@ -75,6 +75,8 @@ TEST_F(SettingsFile, WrittenValuesReadBackTheSame) {
       {"tab\there", 66, 80, 6, 8, "\f"},
       {"two\r\nlines\n", 66, 80, 6, 8, "\f"},
       {"say\"cheese\"", 66, 80, 6, 8, ""},
+      // A file named like a number in STR-form.
+      {" 2", 66, 80, 6, 8, "\f"},
   };
   for (const Values& v : cases) {
     SCOPED_TRACE(v.device);
@@ -188,10 +190,10 @@ TEST_F(SettingsFile, EmptyFileNameReadsAndWritesNothing) {
 }
 
 TEST_F(SettingsFile, OtherOperationWordsEndTheProgram) {
-  EXPECT_EQ(test::end_status([&] { settings_file(c, path, "append"); }), 0);
+  EXPECT_EQ(test::end_status([&] { settings_file(c, path, "append"); }), 1);
   EXPECT_EQ(m.io.screen.row_text(0, 1).substr(0, 20), "incorrect operation ");
   std::vector<std::string> lines(6);
-  EXPECT_EQ(test::end_status([&] { line_record_file(c, path, "delete", lines, 6); }), 0);
+  EXPECT_EQ(test::end_status([&] { line_record_file(c, path, "delete", lines, 6); }), 1);
   EXPECT_FALSE(settings_exist());
 }
 
@@ -213,9 +215,12 @@ class FailedSave : public SettingsFile {
 };
 
 TEST_F(FailedSave, TemporaryFileCannotBeMade) {
-  std::filesystem::create_directory(m.dir + "/.$morwe.nt$.new");
+  // The folder refuses new files (as one without write permission would).
+  struct NoNewFiles : HostSettingsStore {
+    int replace(const std::string&, std::string_view) override { return kAccessError; }
+  };
+  m.io.settings_store = std::make_unique<NoNewFiles>();
   settings_file(c, path, "write");
-  EXPECT_TRUE(std::filesystem::is_directory(m.dir + "/.$morwe.nt$.new"));
 }
 
 TEST_F(FailedSave, DiskIsFull) {

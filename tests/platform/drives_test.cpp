@@ -60,6 +60,13 @@ TEST_F(DrivesTest, ResolvesDosPathsToHostEntries) {
       {"c:\\readme.txt", 0, "readme.txt"},  // an exact match is preferred
       {"c:\\README.TXT", 0, "README.TXT"},
       {"c:\\ReadMe.Txt", 0, "README.TXT"},
+      // Blanks that end a name's base part or its extension are padding, as in a
+      // directory entry, in folder names too; blanks inside a name are not.
+      {"c:\\PROG    .BAS", 0, "prog.bas"},
+      {"c:\\prog.bas  ", 0, "prog.bas"},
+      {"c:\\sub \\inner   .bas   ", 0, "Sub/inner.bas"},
+      {"c:\\pr og.bas", 53, nullptr},
+      {"c:\\   ", 64, nullptr},
       {"c:\\", 0, ""},
       {"d:\\prog.bas", 71, nullptr},
       {"1:prog.bas", 71, nullptr},
@@ -89,6 +96,8 @@ TEST_F(DrivesTest, ResolvesNewFilesInExistingFolders) {
   const Case cases[] = {
       {"c:\\NEW.TXT", 0, "NEW.TXT"},
       {"c:\\Prog.Bas", 0, "prog.bas"},  // an existing entry is reused
+      {"c:\\Prog  .Bas", 0, "prog.bas"},
+      {"c:\\NEWER   .TXT ", 0, "NEWER.TXT"},
       {"deep\\out.lst", 0, "Sub/deep/out.lst"},
       {"c:\\nosuch\\new.txt", 76, nullptr},
       {"c:\\SUB", 75, nullptr},

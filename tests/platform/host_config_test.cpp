@@ -1,5 +1,5 @@
-// Tests of the host configuration file: where it is, the port targets it keeps, and one
-// clear error for a bad line.
+// Tests of the host configuration file: where it is, the port targets and the paper it
+// keeps, and one clear error for a bad line.
 #include "platform/host_config.h"
 
 #include <gtest/gtest.h>
@@ -38,42 +38,59 @@ TEST_F(HostConfigTest, KeepsPortTargets) {
       "lpt1 = pdf:|lp -d office\n"
       "  LPT2=text:/tmp/listing.txt  \r\n"
       "com1 =  |lpr -P 'big one'\n"
-      "lpt1 = /dev/usb/lp0\n");
-  std::vector<std::pair<std::string, std::string>> devices;
+      "Paper = Letter\n"
+      "lpt1 = /dev/usb/lp0\n"
+      "paper = A4\n");
+  HostConfig config;
   std::string error;
-  ASSERT_TRUE(read_host_config(path_, devices, error)) << error;
+  ASSERT_TRUE(read_host_config(path_, config, error)) << error;
   using P = std::pair<std::string, std::string>;
-  EXPECT_EQ(devices, (std::vector<P>{{"lpt1", "pdf:|lp -d office"},
-                                     {"lpt2", "text:/tmp/listing.txt"},
-                                     {"com1", "|lpr -P 'big one'"},
-                                     {"lpt1", "/dev/usb/lp0"}}));
-  devices.clear();
-  EXPECT_TRUE(read_host_config(folder_ + "/none.conf", devices, error));  // no file: nothing
-  EXPECT_TRUE(devices.empty());
+  EXPECT_EQ(config.devices, (std::vector<P>{{"lpt1", "pdf:|lp -d office"},
+                                            {"lpt2", "text:/tmp/listing.txt"},
+                                            {"com1", "|lpr -P 'big one'"},
+                                            {"lpt1", "/dev/usb/lp0"}}));
+  ASSERT_TRUE(config.paper);  // the last paper line wins
+  EXPECT_EQ(config.paper->name, "a4");
+  EXPECT_NEAR(config.paper->width, 595.3, 0.1);
+  EXPECT_NEAR(config.paper->height, 841.9, 0.1);
+  config = {};
+  EXPECT_TRUE(read_host_config(folder_ + "/none.conf", config, error));  // no file: nothing
+  EXPECT_TRUE(config.devices.empty());
 }
 
 TEST_F(HostConfigTest, ABadLineIsOneErrorNamingFileAndLine) {
+  using namespace std::string_literals;
   struct Case {
-    const char* text;
+    std::string text;
     std::string error;  // after "stelvan: FILE:"
   } cases[] = {
       {"lpt1 = out.prn\nprinter = x\n",
-       "2: want PORT = TARGET, PORT one of lpt1 to lpt3 or com1 to com4"},
-      {"lpt4 = x\n", "1: want PORT = TARGET, PORT one of lpt1 to lpt3 or com1 to com4"},
-      {"scrn = x\n", "1: want PORT = TARGET, PORT one of lpt1 to lpt3 or com1 to com4"},
-      {"lpt1: = x\n", "1: want PORT = TARGET, PORT one of lpt1 to lpt3 or com1 to com4"},
-      {"lpt1 pdf:x\n", "1: want PORT = TARGET, PORT one of lpt1 to lpt3 or com1 to com4"},
+       "2: want PORT = TARGET (PORT one of lpt1 to lpt3 or com1 to com4) or paper = NAME"},
+      {"lpt4 = x\n",
+       "1: want PORT = TARGET (PORT one of lpt1 to lpt3 or com1 to com4) or paper = NAME"},
+      {"scrn = x\n",
+       "1: want PORT = TARGET (PORT one of lpt1 to lpt3 or com1 to com4) or paper = NAME"},
+      {"lpt1: = x\n",
+       "1: want PORT = TARGET (PORT one of lpt1 to lpt3 or com1 to com4) or paper = NAME"},
+      {"lpt1 pdf:x\n",
+       "1: want PORT = TARGET (PORT one of lpt1 to lpt3 or com1 to com4) or paper = NAME"},
       {"\n\nlpt1 =\n", "3: no target after ="},
+      {"paper = a44\n",
+       "1: unknown paper 'a44' (want a paper name such as a4, letter or legal, or continuous)"},
+      {"paper =\n",
+       "1: unknown paper '' (want a paper name such as a4, letter or legal, or continuous)"},
       {"lpt1 = pdf:\n", "1: nothing after pdf:"},
       {"lpt1 = |lp -d 'office\n", "1: a ' is not closed"},
       {"lpt1 = |gzip > x.gz\n",
        "1: the command is not run by a shell: quote the > to pass it on as it is"},
+      {"lpt1 = out.prn\nlpt2 = /tmp/a\0b.prn\n"s, "2: a NUL byte in the target"},
+      {"lpt1 = |lp -d 'off\0ice'\n"s, "1: a NUL byte in the target"},
   };
   for (const Case& c : cases) {
     write(c.text);
-    std::vector<std::pair<std::string, std::string>> devices;
+    HostConfig config;
     std::string error;
-    EXPECT_FALSE(read_host_config(path_, devices, error)) << c.text;
+    EXPECT_FALSE(read_host_config(path_, config, error)) << c.text;
     EXPECT_EQ(error, "stelvan: " + path_ + ":" + c.error) << c.text;
   }
 }

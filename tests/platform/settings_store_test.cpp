@@ -5,14 +5,27 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/error_numbers.h"
 #include "support/machine.h"
 
 namespace stelvan {
 namespace {
+
+// The names beginning with a dot in a folder, sorted.
+std::vector<std::string> hidden_files(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) {
+    std::string name = e.path().filename().string();
+    if (name[0] == '.') names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 TEST(HostSettingsStore, ReadGivesAllBytesOrTheErrorNumber) {
   test::TestMachine m;
@@ -51,7 +64,27 @@ TEST(HostSettingsStore, ReplaceKeepsThePermissionsOfTheOldFile) {
   struct stat st {};
   ASSERT_EQ(::stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0600u);
-  EXPECT_FALSE(std::filesystem::exists(m.dir + "/.settings.new"));
+  EXPECT_EQ(hidden_files(m.dir), std::vector<std::string>{});
+}
+
+TEST(HostSettingsStore, ALinkBesideTheFileIsNeverWrittenThrough) {
+  // Links at the names a temporary file might take point at a file of someone else's.
+  test::TestMachine m;
+  HostSettingsStore store;
+  m.write_file("victim", "precious");
+  for (const char* name : {".settings.new", ".settings.tmp"})
+    std::filesystem::create_symlink(m.dir + "/victim", m.dir + "/" + name);
+  ASSERT_EQ(store.replace(m.dir + "/settings", "new\r\n"), 0);
+  EXPECT_EQ(m.read_file("settings"), "new\r\n");
+  EXPECT_EQ(m.read_file("victim"), "precious");
+  EXPECT_EQ(hidden_files(m.dir), (std::vector<std::string>{".settings.new", ".settings.tmp"}));
+  // A new file gets the permissions of the umask.
+  mode_t old_mask = ::umask(027);
+  ASSERT_EQ(store.replace(m.dir + "/fresh", "x"), 0);
+  ::umask(old_mask);
+  struct stat st {};
+  ASSERT_EQ(::stat((m.dir + "/fresh").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
 
 TEST(HostSettingsStore, AFailedReplaceLeavesNoHiddenFile) {
@@ -61,7 +94,7 @@ TEST(HostSettingsStore, AFailedReplaceLeavesNoHiddenFile) {
   m.write_file("settings/inside", "kept");
   EXPECT_NE(store.replace(m.dir + "/settings", "new bytes"), 0);
   EXPECT_EQ(m.read_file("settings/inside"), "kept");
-  EXPECT_FALSE(std::filesystem::exists(m.dir + "/.settings.new"));
+  EXPECT_EQ(hidden_files(m.dir), std::vector<std::string>{});
   // Without its folder nothing is written at all.
   EXPECT_EQ(store.replace(m.dir + "/nowhere/settings", "new bytes"), kFileNotFound);
   EXPECT_FALSE(std::filesystem::exists(m.dir + "/nowhere"));

@@ -9,9 +9,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <regex>
 
 #include "platform/drives.h"
 #include "platform/printer_target.h"
@@ -257,6 +259,10 @@ TEST_F(DevicesTest, APrinterCommandThatEndsMakesWritesFail) {
   devices.map("lpt2", "|false");
   ASSERT_TRUE(open_channel(channel, "lpt2"));
   EXPECT_EQ(channel.close(), 57);  // the command reported a failure
+  // The raw stream cannot be sent again: the failure stays at every retry.
+  EXPECT_TRUE(channel.is_open());
+  EXPECT_EQ(channel.close(), 57);
+  channel.discard();
   EXPECT_FALSE(channel.is_open());
 }
 
@@ -325,6 +331,100 @@ TEST(OutputChannelTest, ManyFailuresLoseAndDoubleNothing) {
   for (const auto& f : plan) planned += f.offset < expected.size() ? 1 : 0;
   EXPECT_EQ(failures, planned);
   EXPECT_TRUE(*bytes == expected);
+}
+
+TEST_F(DevicesTest, PdfPagesStayWithinWhatAPdfHolds) {
+  struct Case {
+    int page_length;
+    int lines_per_inch;
+    std::string media_box;  // width and height in points
+    bool said;
+  } cases[] = {
+      {66, 6, "612 792", false},
+      {32767, 1, "612 14400", true},  // 200 inches
+      {66, 32767, "612 66", true},    // lines a point apart
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.page_length);
+    const std::string path = at("sheet.pdf");
+    devices.map("lpt1", "pdf:" + path);
+    PaperSetup paper;
+    paper.page_length = k.page_length;
+    paper.lines_per_inch = k.lines_per_inch;
+    auto o = devices.open("lpt1", drives, screen, paper);
+    if (o.error != 0 && devices.reports().back()->problem.find("font") != std::string::npos)
+      GTEST_SKIP() << "no font for the PDF printer";
+    ASSERT_EQ(o.error, 0);
+    OutputChannel channel;
+    channel.attach(std::move(o.sink), "lpt1:");
+    channel.put("10 PRINT\r\n");
+    ASSERT_EQ(channel.close(), 0);
+    EXPECT_TRUE(std::regex_search(test::read_file(path),
+                                  std::regex("/MediaBox \\[ *0 0 " + k.media_box + " *\\]")));
+    EXPECT_EQ(devices.reports().back()->problem.empty(), !k.said)
+        << devices.reports().back()->problem;
+  }
+}
+
+}  // namespace
+}  // namespace stelvan
+
+namespace stelvan {
+namespace {
+
+// A sink that notes where each mark came among the bytes, and takes at most `take`
+// bytes at a time, failing with 57 at each of the offsets in `fail_at`.
+class MarkNotingSink : public Sink {
+ public:
+  MarkNotingSink(std::string& got, std::string& marks, std::vector<size_t> fail_at)
+      : got_(got), marks_(marks), fail_at_(std::move(fail_at)) {}
+  size_t write(const char* data, size_t n, int& error) override {
+    error = 0;
+    size_t n_ok = std::min<size_t>(n, 5);
+    for (size_t i = 0; i < n_ok; ++i) {
+      auto failure = std::find(fail_at_.begin(), fail_at_.end(), got_.size());
+      if (failure != fail_at_.end()) {
+        fail_at_.erase(failure);
+        error = 57;
+        return i;
+      }
+      got_ += data[i];
+    }
+    return n_ok;
+  }
+  void mark(const OutlineMark& m) override {
+    marks_ += std::to_string(got_.size()) + ":" + std::to_string(m.level) + m.name + " ";
+  }
+
+ private:
+  std::string& got_;
+  std::string& marks_;
+  std::vector<size_t> fail_at_;
+};
+
+TEST(OutputChannelMarks, GoToTheSinkOnceJustBeforeTheByteThatFollowsThem) {
+  struct Case {
+    std::vector<size_t> fail_at;
+  } cases[] = {{{}}, {{0}}, {{3, 3, 12}}, {{11}}, {{12, 13, 22}}};
+  for (const Case& c : cases) {
+    std::string got, marks;
+    OutputChannel channel;
+    channel.attach(std::make_unique<MarkNotingSink>(got, marks, c.fail_at), "LPT1");
+    channel.mark(OutlineMark{1, "MAIN"});
+    channel.put("title page\f");
+    channel.mark(OutlineMark{2, "A.BI"});
+    channel.mark(OutlineMark{3, "B.BI"});
+    channel.put("listing of B");
+    int failures = 0;
+    while (channel.flush() != 0) ++failures;
+    channel.mark(OutlineMark{1, "NEXT"});  // a mark with nothing after it yet
+    EXPECT_EQ(channel.flush(), 0);
+    channel.put("!");
+    while (channel.close() != 0) ++failures;
+    EXPECT_EQ(failures, static_cast<int>(c.fail_at.size()));
+    EXPECT_EQ(got, "title page\flisting of B!");
+    EXPECT_EQ(marks, "0:1MAIN 11:2A.BI 11:3B.BI 23:1NEXT ");
+  }
 }
 
 }  // namespace

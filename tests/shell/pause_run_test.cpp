@@ -9,6 +9,7 @@
 #include "platform/clock.h"
 #include "support/machine.h"
 #include "support/screen_rows.h"
+#include "support/source_text.h"
 
 namespace stelvan {
 namespace {
@@ -54,11 +55,8 @@ class PauseRuns : public testing::Test {
   const std::deque<KeyPress> accept_all = test::keys_of("n\r\r\r");
 
   void SetUp() override {
-    std::string src;
     // Long enough that the listing channel sends it in several parts.
-    for (int i = 1; i <= 24000; ++i)
-      src += std::to_string(i * 10) + " PRINT \"LINE" + std::to_string(i) + "\"\r\n";
-    m.write_file("PROG.BAS", src);
+    m.write_file("PROG.BAS", test::numbered_program(24000));
     m.set_keys(accept_all);
     ASSERT_EQ(m.run(kTail), 0);
     reference = normalized(*m.printer);
@@ -130,7 +128,7 @@ TEST_F(PauseRuns, CtrlBreakEndsTheListingAndDiscardsTheKeysTypedAhead) {
   ScriptedKeys& keys = stage(accept_all);
   for (const KeyPress& k : {ctrl_break_key(), test::keys_of("x")[0], escape_key()})
     keys.interrupt([&] { return listing_under_way(); }, k);
-  EXPECT_EQ(m.run(kTail), 0);
+  EXPECT_EQ(m.run(kTail), 130);
   EXPECT_EQ(keys.interrupts_left(), 0u);
   std::string out = normalized(*m.printer);
   EXPECT_LT(out.size(), reference.size());

@@ -277,7 +277,7 @@ TEST(PauseScreen, StopDuringATimedWaitEndsAfterOneSecondWithoutClearing) {
   Screen& s = b.m.io.screen;
   print_at(b.c, 5, 1, "WORKING");
   b.keys->interrupt([&] { return b.now_ms() >= 2000; }, escape_key());
-  EXPECT_EQ(test::end_status([&] { wait_seconds(b.c, 10); }), 0);
+  EXPECT_EQ(test::end_status([&] { wait_seconds(b.c, 10); }), 130);
   // One second after the answer; the rest of the timed wait does not pass.
   EXPECT_EQ(b.now_ms(), 3000);
   EXPECT_EQ(s.visible_page(), 0);
@@ -327,7 +327,7 @@ TEST(CtrlBreak, EndsATimedWaitAndDiscardsTheKeysTypedAhead) {
   PauseBench b;
   for (const KeyPress& k : {ctrl_break_key(), test::keys_of("x")[0], escape_key()})
     b.keys->interrupt([&] { return b.now_ms() >= 1000; }, k);
-  EXPECT_EQ(test::end_status([&] { wait_seconds(b.c, 10); }), 0);
+  EXPECT_EQ(test::end_status([&] { wait_seconds(b.c, 10); }), 130);
   EXPECT_EQ(b.now_ms(), 1000);
   EXPECT_EQ(b.keys->interrupts_left(), 0u);
   EXPECT_FALSE(b.m.io.keyboard.key_waiting());

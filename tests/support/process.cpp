@@ -17,18 +17,32 @@ extern char** environ;
 namespace stelvan::test {
 
 ProcessResult run_process(const std::vector<std::string>& args, const std::string& input,
-                          const std::string& out_path) {
+                          const std::string& out_path, bool input_stays_open) {
   ProcessResult result;
   // The input comes from a file, so that a program that ends without reading it all
-  // is no broken pipe here.
-  char in_path[] = "/tmp/stelvan-input-XXXXXX";
-  int in = ::mkstemp(in_path);
-  if (in < 0) return result;
-  ::unlink(in_path);
-  bool written = ::write(in, input.data(), input.size()) == static_cast<ssize_t>(input.size());
+  // is no broken pipe here; or from a pipe that stays open until the program has ended
+  // (the input written ahead must fit in it).
+  int in = -1;
+  int held = -1;  // the pipe's write end
+  bool written = false;
+  if (input_stays_open) {
+    int p[2];
+    if (::pipe2(p, O_CLOEXEC) != 0) return result;
+    in = p[0];
+    held = p[1];
+    written = ::write(held, input.data(), input.size()) == static_cast<ssize_t>(input.size());
+  } else {
+    char in_path[] = "/tmp/stelvan-input-XXXXXX";
+    in = ::mkstemp(in_path);
+    if (in < 0) return result;
+    ::unlink(in_path);
+    written = ::write(in, input.data(), input.size()) == static_cast<ssize_t>(input.size()) &&
+              ::lseek(in, 0, SEEK_SET) == 0;
+  }
   int out[2], err[2];
-  if (!written || ::lseek(in, 0, SEEK_SET) != 0 || ::pipe(out) != 0) {
+  if (!written || ::pipe(out) != 0) {
     ::close(in);
+    if (held >= 0) ::close(held);
     return result;
   }
   if (::pipe(err) != 0) {
@@ -81,6 +95,7 @@ ProcessResult run_process(const std::vector<std::string>& args, const std::strin
   }
   ::close(out[0]);
   ::close(err[0]);
+  if (held >= 0) ::close(held);
   return result;
 }
 

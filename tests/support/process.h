@@ -17,9 +17,10 @@ struct ProcessResult {
 // Runs a program (no shell) with `input` on its standard input and its standard output
 // and error captured, or its standard output written to the host file `out_path` when
 // that is given; TMUX is left out of the environment so that tests also run from
-// inside a tmux session.
+// inside a tmux session. With input_stays_open the input does not end while the
+// program runs (scripted keys that end stop a run like Ctrl+Break).
 ProcessResult run_process(const std::vector<std::string>& args, const std::string& input = "",
-                          const std::string& out_path = "");
+                          const std::string& out_path = "", bool input_stays_open = false);
 
 // True when `text` holds `part` (a pane's text and what it should show).
 bool has(const std::string& text, const std::string& part);

@@ -44,4 +44,14 @@ std::string reference_prepare(const std::string& line, const std::string& eject,
   return expanded;
 }
 
+std::string numbered_line(int n) {
+  return std::to_string(n * 10) + " PRINT \"LINE" + std::to_string(n) + "\"\r\n";
+}
+
+std::string numbered_program(int lines) {
+  std::string src;
+  for (int i = 1; i <= lines; ++i) src += numbered_line(i);
+  return src;
+}
+
 }  // namespace stelvan::test

@@ -19,4 +19,9 @@ std::vector<std::string> source_lines(const std::string& bytes, LineEnds line_en
 // line feed (and a form feed when `eject` is another code) shown as '#'.
 std::string reference_prepare(const std::string& line, const std::string& eject, bool batch);
 
+// A program of `lines` lines "10 PRINT "LINE1"", "20 PRINT "LINE2"", ... with CR LF ends.
+std::string numbered_program(int lines);
+// Its line n with its CR LF.
+std::string numbered_line(int n);
+
 }  // namespace stelvan::test

@@ -1,0 +1,38 @@
+// Temporary files with mkstemp and O_TMPFILE.
+#include "platform/temp_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+namespace stelvan {
+
+int create_beside(const std::string& host_path, std::string& temp_path) {
+  size_t slash = host_path.find_last_of('/');
+  std::string folder = slash == std::string::npos ? "" : host_path.substr(0, slash + 1);
+  std::string name = slash == std::string::npos ? host_path : host_path.substr(slash + 1);
+  temp_path = folder + "." + name + ".XXXXXX";
+  int fd = ::mkostemp(temp_path.data(), O_CLOEXEC);
+  if (fd < 0) return -1;
+  // mkstemp makes the file for its owner alone.
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  (void)::fchmod(fd, 0666 & ~mask);
+  return fd;
+}
+
+int create_spool_file() {
+  const char* env = std::getenv("TMPDIR");
+  std::string folder = env != nullptr && *env != '\0' ? env : "/tmp";
+  int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd >= 0) return fd;
+  // A file system without unnamed files: a named one, removed at once.
+  std::string path = folder + "/stelvan-spool-XXXXXX";
+  fd = ::mkostemp(path.data(), O_CLOEXEC);
+  if (fd >= 0) ::unlink(path.c_str());
+  return fd;
+}
+
+}  // namespace stelvan

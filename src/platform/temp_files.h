@@ -1,0 +1,16 @@
+// Files made fresh for a replacement or a spool: never an existing file, never through a
+// link, with the permissions a new file gets under the umask.
+#pragma once
+#include <string>
+
+namespace stelvan {
+
+// Creates a hidden file beside host_path (".NAME.XXXXXX", by mkstemp) for a replacement
+// that is renamed over host_path once complete; its name goes to temp_path. The file
+// descriptor (read and write), or -1 with errno set.
+int create_beside(const std::string& host_path, std::string& temp_path);
+// An unnamed file in the temporary folder ($TMPDIR, else /tmp) that goes when it is
+// closed; the file descriptor, or -1 with errno set.
+int create_spool_file();
+
+}  // namespace stelvan

@@ -1,0 +1,1 @@
+TYPE Regs: ax AS INTEGER: END TYPE

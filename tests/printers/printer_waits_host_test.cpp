@@ -1,0 +1,240 @@
+// Host printers that make the program wait: a wait broken off by a key or a signal, the
+// device time-out counted over the printer's own waits, printer commands that hang, end
+// early or fail (and are started again at the retry), documents spooled for a command,
+// and documents that replace a file only once they are complete.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "platform/drives.h"
+#include "platform/error_numbers.h"
+#include "platform/host_sinks.h"
+#include "platform/screen.h"
+#include "printers/devices.h"
+#include "printers/output_channel.h"
+#include "support/host_files.h"
+
+namespace stelvan {
+namespace {
+
+using std::chrono::milliseconds;
+using Clock = std::chrono::steady_clock;
+
+class PrinterWaitsHost : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(tmp.path().empty());
+    ASSERT_EQ(::pipe2(wake, O_CLOEXEC | O_NONBLOCK), 0);
+    drives.map('C', tmp.path());
+    devices.set_start_folder(tmp.path());
+    devices.set_device_timeout_ms(400);
+    devices.set_wake_fds({wake[0]});
+  }
+  void TearDown() override {
+    ::close(wake[0]);
+    ::close(wake[1]);
+  }
+  std::string at(const std::string& name) const { return tmp.at(name); }
+  bool open_channel(OutputChannel& channel, const std::string& target) {
+    devices.map("lpt2", target);
+    auto o = devices.open("lpt2", drives, screen);
+    EXPECT_EQ(o.error, 0) << target;
+    if (o.error != 0) return false;
+    channel.attach(std::move(o.sink), "lpt2:");
+    return true;
+  }
+  // A key comes after `after`, from another thread.
+  std::thread key_after(milliseconds after) {
+    return std::thread([this, after] {
+      std::this_thread::sleep_for(after);
+      (void)!::write(wake[1], "k", 1);
+    });
+  }
+  void take_key() {
+    char b;
+    while (::read(wake[0], &b, 1) > 0) {
+    }
+  }
+  static long ms_since(Clock::time_point start) {
+    return static_cast<long>(
+        std::chrono::duration_cast<milliseconds>(Clock::now() - start).count());
+  }
+
+  test::TempFolder tmp;
+  int wake[2] = {-1, -1};
+  Drives drives;
+  Devices devices;
+  Screen screen;
+};
+
+TEST_F(PrinterWaitsHost, AKeyBreaksTheWaitOffAndTimeAwayDoesNotCount) {
+  const std::string fifo = at("printer.fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  OutputChannel channel;
+  ASSERT_TRUE(open_channel(channel, fifo));
+  const std::string data(1 << 20, 'x');
+  channel.put(data);
+  std::thread key = key_after(milliseconds(100));
+  auto start = Clock::now();
+  EXPECT_EQ(channel.flush(), kSinkWaits);
+  key.join();
+  EXPECT_LT(ms_since(start), 350) << "back at the key, before the time-out";
+  size_t unsent = channel.buffered();
+  EXPECT_GT(unsent, 0u);
+  EXPECT_LT(unsent, data.size());
+  take_key();
+  // Longer than the time-out away from the printer (the pause screen, say): the printer
+  // still has the rest of its time-out.
+  std::this_thread::sleep_for(milliseconds(500));
+  start = Clock::now();
+  EXPECT_EQ(channel.flush(), kDeviceTimeout);
+  EXPECT_GE(ms_since(start), 150);
+  EXPECT_EQ(channel.buffered(), unsent);
+  // The printer takes its bytes again: the rest follows, nothing twice.
+  std::string got;
+  std::thread printer([&] {
+    char buf[65536];
+    while (got.size() < data.size()) {
+      ssize_t n = ::read(reader, buf, sizeof buf);
+      if (n > 0) got.append(buf, static_cast<size_t>(n));
+      if (n <= 0) std::this_thread::sleep_for(milliseconds(1));
+    }
+  });
+  EXPECT_EQ(channel.close(), 0);
+  printer.join();
+  EXPECT_TRUE(got == data);
+  ::close(reader);
+}
+
+// The pid a command wrote before it went on as `rest` (sh -c 'echo $$ >FILE; exec rest').
+std::string command_with_pid(const std::string& pid_file, const std::string& rest) {
+  return "|sh -c 'echo $$ >" + pid_file + "; exec " + rest + "'";
+}
+
+bool process_gone(const std::string& pid_file) {
+  int pid = std::atoi(test::read_file(pid_file).c_str());
+  return pid > 0 && ::kill(pid, 0) != 0;
+}
+
+TEST_F(PrinterWaitsHost, ACommandThatNeverEndsTimesOutAndIsEndedAtTheStop) {
+  for (bool stop : {false, true}) {
+    SCOPED_TRACE(stop ? "stop" : "time-out");
+    const std::string pid = at(stop ? "stop.pid" : "wait.pid");
+    OutputChannel channel;
+    ASSERT_TRUE(open_channel(channel, command_with_pid(pid, "sleep 100")));
+    channel.put("a few bytes\r\n");
+    if (stop) channel.stop_waiting();
+    auto start = Clock::now();
+    EXPECT_EQ(channel.close(), kDeviceTimeout) << "it does not end";
+    // A stop gives it half a second to finish by itself.
+    EXPECT_GE(ms_since(start), stop ? 450 : 350);
+    EXPECT_LT(ms_since(start), 3000);
+    EXPECT_TRUE(channel.is_open()) << "the retry waits again";
+    channel.discard();  // Q on the report: SIGTERM
+    EXPECT_TRUE(process_gone(pid));
+  }
+  // One that ignores SIGTERM gets SIGKILL after the grace.
+  const std::string pid = at("stubborn.pid");
+  OutputChannel channel;
+  ASSERT_TRUE(open_channel(channel, "|sh -c 'trap \"\" TERM; echo $$ >" + pid + "; sleep 100'"));
+  channel.put("x");
+  ASSERT_EQ(channel.flush(), 0);
+  for (int i = 0; i < 200 && test::read_file(pid).empty(); ++i)
+    std::this_thread::sleep_for(milliseconds(5));
+  channel.discard();
+  EXPECT_TRUE(process_gone(pid));
+}
+
+TEST_F(PrinterWaitsHost, ACommandThatEndsEarlyIsStartedAgainAtTheRetry) {
+  const std::string out = at("printed");
+  OutputChannel channel;
+  ASSERT_TRUE(open_channel(channel, "|sh -c 'head -c 100 >>" + out + "'"));
+  std::string data;
+  for (int i = 0; i < 400000; ++i) data += static_cast<char>('a' + i % 26);
+  channel.put(data);
+  EXPECT_EQ(channel.flush(), kDeviceIoError);
+  size_t first = test::read_file(out).size();
+  EXPECT_EQ(first, 100u);
+  // The retry: a new command takes the bytes not yet sent.
+  EXPECT_EQ(channel.flush(), kDeviceIoError);
+  std::string printed = test::read_file(out);
+  EXPECT_EQ(printed.size(), 200u);
+  EXPECT_EQ(printed.substr(0, 100), data.substr(0, 100));
+  size_t second = data.find(printed.substr(100), 100);
+  EXPECT_NE(second, std::string::npos) << "the second command began after the first one's bytes";
+  channel.discard();
+}
+
+TEST_F(PrinterWaitsHost, ACommandThatFailsAtTheEndFailsAtEveryRetry) {
+  OutputChannel channel;
+  ASSERT_TRUE(open_channel(channel, "|sh -c 'cat >/dev/null; exit 1'"));
+  channel.put(std::string(200000, 'x'));
+  EXPECT_EQ(channel.close(), kDeviceIoError);
+  EXPECT_EQ(channel.close(), kDeviceIoError);
+  channel.discard();
+  EXPECT_EQ(devices.reports().back()->ended, "exit status 1");
+}
+
+TEST_F(PrinterWaitsHost, ASpooledDocumentGoesWholeToTheCommandAndAgainAtTheRetry) {
+  // The command fails the first time it runs and prints the second time.
+  const std::string out = at("printed");
+  const std::string flag = at("flag");
+  OutputChannel channel;
+  ASSERT_TRUE(open_channel(channel, "text:|sh -c 'if [ -e " + flag + " ]; then cat >" + out +
+                                        "; else touch " + flag + "; exit 1; fi'"));
+  std::string listing;
+  for (int i = 0; i < 3000; ++i) listing += "LINE " + std::to_string(i) + "\r\n";
+  channel.put(listing);
+  ASSERT_EQ(channel.flush(), 0);
+  EXPECT_FALSE(std::filesystem::exists(flag)) << "nothing is run before the document is complete";
+  EXPECT_EQ(channel.close(), kDeviceIoError);
+  EXPECT_TRUE(std::filesystem::exists(flag));
+  EXPECT_EQ(channel.close(), 0);
+  std::string printed = test::read_file(out);
+  EXPECT_EQ(printed.substr(0, 8), "LINE 0\nL");
+  EXPECT_NE(printed.find("LINE 2999\n"), std::string::npos);
+  EXPECT_EQ(printed.find("LINE 0\n", 1), std::string::npos) << "the document once";
+}
+
+TEST_F(PrinterWaitsHost, ADocumentReplacesTheFileOnlyWhenComplete) {
+  const std::string path = at("listing.txt");
+  tmp.file("listing.txt", "old listing");
+  auto hidden = [&] {
+    int n = 0;
+    for (const auto& e : std::filesystem::directory_iterator(tmp.path()))
+      n += e.path().filename().string()[0] == '.';
+    return n;
+  };
+  ::umask(022);
+  for (bool complete : {false, true}) {
+    SCOPED_TRACE(complete ? "complete" : "dropped");
+    OutputChannel channel;
+    ASSERT_TRUE(open_channel(channel, "text:" + path));
+    channel.put("NEW LINE\r\n");
+    ASSERT_EQ(channel.flush(), 0);
+    EXPECT_EQ(test::read_file(path), "old listing");
+    EXPECT_EQ(hidden(), 1) << "the new one is written beside it";
+    if (complete)
+      EXPECT_EQ(channel.close(), 0);
+    else
+      channel.discard();  // the program killed, the run dropped
+    EXPECT_EQ(test::read_file(path), complete ? "NEW LINE\n" : "old listing");
+    EXPECT_EQ(hidden(), 0);
+  }
+  struct stat st {};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0644u);
+}
+
+}  // namespace
+}  // namespace stelvan
