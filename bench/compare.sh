@@ -16,10 +16,10 @@
 # few seconds); and the start-up: a one-line file in a folder of 5,000 files against
 # the same in an empty folder, paired, with the folders the program reads (by strace,
 # when it is there).
-# Settings: page width 96, page length 66, page format control on (written where the
-# program looks for them: drive C: is the data folder). ROUNDS (default 7) sets the
+# The program runs in batch mode (no screens, no keys) with page width 96, page length 66
+# and page format control on, drive C: the data folder. ROUNDS (default 7) sets the
 # rounds; SKIP_1G=1 leaves out LINE1G.BAS; STELVAN=PATH times that program instead of the
-# one built here (an older build, for figures before and after a change).
+# one built here (another build with batch mode, for figures before and after a change).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=build/compare
@@ -32,13 +32,6 @@ mkdir -p "$build"
 c++ -O2 -o "$build/floor_copy" bench/floor_copy.cpp
 data=$build/data
 mkdir -p "$data"
-# The program's own folder is on no drive (C: is the data folder): it takes its settings
-# from the root of the current drive.
-settings() {
-  printf '%s\r\n' 'C:\$morwe.nt$' 'Stelvan Full Lister' 'lpt1:' ' 66' ' 96' ' 6' ' 8' $'\f' \
-    'Printer Setup 1' 'Q.T.Morwent' '09-23-1992' '10:15:30' >"$1/\$morwe.nt\$"
-}
-settings "$data"
 exec python3 - "$program" "$data" "${ROUNDS:-7}" "${SKIP_1G:-0}" "$build/floor_copy" <<'PY'
 import os, random, shutil, statistics, subprocess, sys, time
 
@@ -114,14 +107,16 @@ def fresh(path):
     return path
 
 def line_ends_option():
-    help_text = subprocess.run([binary, "--help"], capture_output=True, text=True).stdout
-    return ["--line-ends=dos"] if "--line-ends" in help_text else []
+    return ["--line-ends=dos"]
+
+# A batch run: the layout given, no screens, no progress line.
+layout = ["-q", "--fixed-clock=1992-09-23T10:15:00", "--width=96", "--length=66", "--lpi=6",
+          "--page-format=on"]
 
 def lister(name, out, extra=()):
-    return [binary, "--fixed-clock=1992-09-23T10:15:00", "--drive=C:" + data, "--lpt1=" + out,
-            *extra, "/n=c:" + name]
+    return [binary, *layout, "--drive=C:" + data, *extra, "-o", out, os.path.join(data, name)]
 
-keys = b"n\r\r\r"
+keys = b""
 out = os.path.join(data, "out.prn")
 files = [("TYPICAL.BAS", 100 << 20), ("NOCR.BAS", 200 << 20), ("LINE10M.BAS", 10 << 20)]
 typical(os.path.join(data, "TYPICAL.BAS"), 100 << 20, b"\r\n")
@@ -196,7 +191,7 @@ if not skip_1g:
     m = peak_mib(lister("LINE1G.BAS", fresh(out)), keys)
     print(f"  LINE1G.BAS, one line of 1 GiB: {m:.1f} MiB")
 if os.path.exists("/dev/zero"):
-    argv = [binary, "--fixed-clock=1992-09-23T10:15:00", "--lpt1=/dev/null", "/n=c:\\dev\\zero"]
+    argv = [binary, *layout, "-o", "/dev/null", "/n=c:\\dev\\zero"]
     m = peak_mib(argv, keys, seconds=10)
     print(f"  /dev/zero (a line that never ends), listed for 10 s to /dev/null: {m:.1f} MiB")
 fresh(out)
@@ -216,15 +211,8 @@ if not os.path.isdir(crowded):
         with open(os.path.join(d, "prog.bas"), "wb") as f:
             f.write(b"PRINT 1\r\n")
     time.sleep(3)  # the folders are then older than the program's check for changes
-# The settings beside the program, which it reads when C: is the host's root.
-with open(os.path.join(data, "$morwe.nt$"), "rb") as f:
-    settings = f.read()
-with open(os.path.join(os.path.dirname(binary), "$morwe.nt$"), "wb") as f:
-    f.write(settings)
-
 def start(folder):
-    return [binary, "--fixed-clock=1992-09-23T10:15:00", "--lpt1=" + os.path.join(printed, "o.prn"),
-            os.path.join(folder, "prog.bas")]
+    return [binary, *layout, "-o", os.path.join(printed, "o.prn"), os.path.join(folder, "prog.bas")]
 
 times = {"empty": [], "crowded": []}
 for _ in range(max(rounds, 21)):
