@@ -483,19 +483,6 @@ class ScreenSink : public Sink {
   bool after_cr_ = false;
 };
 
-OpenedSink failed(int error, std::optional<DeviceFailure> failure = std::nullopt) {
-  OpenedSink o;
-  o.error = error;
-  o.failure = std::move(failure);
-  return o;
-}
-
-OpenedSink opened(std::unique_ptr<Sink> sink) {
-  OpenedSink o;
-  o.sink = std::move(sink);
-  return o;
-}
-
 char drive_of_host(Drives& drives, const std::string& host_path) {
   std::string dos = drives.dos_path_for_host(host_path);
   return dos.empty() ? drives.current_drive() : dos[0];
@@ -509,7 +496,8 @@ OpenedSink open_command(const std::string& device, const std::string& command,
   report->command = "\"" + command + "\"";
   if (!split_command_words(command, words, problem)) {
     report->problem = "the printer command " + report->command + ": " + problem;
-    return failed(kDeviceUnavailable, character_device_failure(device, kDeviceUnavailable));
+    return OpenedSink::failed(kDeviceUnavailable,
+                              character_device_failure(device, kDeviceUnavailable));
   }
   if (spool) {
     // The document is kept in a file of its own until it is complete, as a print spooler
@@ -518,14 +506,15 @@ OpenedSink open_command(const std::string& device, const std::string& command,
     if (fd < 0) {
       report->problem =
           std::string("no spool file for the printer command: ") + std::strerror(errno);
-      return failed(kDeviceUnavailable, character_device_failure(device, kDeviceUnavailable));
+      return OpenedSink::failed(kDeviceUnavailable,
+                                character_device_failure(device, kDeviceUnavailable));
     }
     report->where = "the command " + report->command;
     report->opened = true;
     auto sink =
         std::make_unique<HostSink>(fd, TargetKind::spooled_command, device, 0, waits, report);
     sink->set_command(std::move(words), StartedCommand{});
-    return opened(std::move(sink));
+    return OpenedSink::opened(std::move(sink));
   }
   StartedCommand started;
   if (int err = start_command(words, started); err != 0) {
@@ -533,7 +522,8 @@ OpenedSink open_command(const std::string& device, const std::string& command,
     // apart reliably.
     report->problem =
         "the printer command " + report->command + " cannot be started: " + std::strerror(err);
-    return failed(kDeviceUnavailable, character_device_failure(device, kDeviceUnavailable));
+    return OpenedSink::failed(kDeviceUnavailable,
+                              character_device_failure(device, kDeviceUnavailable));
   }
   report->where = "the command " + report->command;
   report->opened = true;
@@ -541,7 +531,7 @@ OpenedSink open_command(const std::string& device, const std::string& command,
   sink->set_command(std::move(words), started);
   // A command that ends at once (a wrong printer name, say) shows at the first write.
   sink->command_ended(50);
-  return opened(std::move(sink));
+  return OpenedSink::opened(std::move(sink));
 }
 
 }  // namespace
@@ -559,8 +549,8 @@ OpenedSink open_disk_file(const std::string& host_path, char drive,
                 : errno == ENOSPC || errno == EDQUOT ? kOutOfPaper
                                                      : host_file_error(errno);
     if (error == kDiskFull || error == kOutOfPaper)
-      return failed(error, disk_failure(drive, error));
-    return failed(error);
+      return OpenedSink::failed(error, disk_failure(drive, error));
+    return OpenedSink::failed(error);
   }
   char full[PATH_MAX];
   report->where = ::realpath(host_path.c_str(), full) ? full : host_path;
@@ -574,7 +564,7 @@ OpenedSink open_disk_file(const std::string& host_path, char drive,
   auto sink =
       std::make_unique<HostSink>(fd, TargetKind::disk_file, "", drive, PrinterWaits{}, report);
   if (replacement) sink->set_replacement(temp, host_path);
-  return opened(std::move(sink));
+  return OpenedSink::opened(std::move(sink));
 }
 
 OpenedSink open_destination(const std::string& device, const std::string& target, Drives& drives,
@@ -585,31 +575,33 @@ OpenedSink open_destination(const std::string& device, const std::string& target
   if (target == "-") {
     int fd = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
     if (fd < 0)
-      return failed(kDeviceUnavailable, character_device_failure(device, kDeviceUnavailable));
+      return OpenedSink::failed(kDeviceUnavailable,
+                                character_device_failure(device, kDeviceUnavailable));
     report->where = "standard output";
     report->opened = true;
-    return opened(
+    return OpenedSink::opened(
         std::make_unique<HostSink>(fd, TargetKind::standard_output, device, 0, waits, report));
   }
   struct stat st {};
   if (::stat(target.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode)) return failed(kAccessError);
+    if (S_ISDIR(st.st_mode)) return OpenedSink::failed(kAccessError);
     if (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode)) {
       int fd = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
       if (fd < 0) {
         int error = device_open_error(errno);
-        return failed(error, character_device_failure(device, error));
+        return OpenedSink::failed(error, character_device_failure(device, error));
       }
       TargetKind kind = S_ISCHR(st.st_mode) && major(st.st_rdev) == LP_MAJOR
                             ? TargetKind::parallel_port
                             : TargetKind::character_device;
       report->where = "the device " + target;
       report->opened = true;
-      return opened(std::make_unique<HostSink>(fd, kind, device, 0, waits, report));
+      return OpenedSink::opened(std::make_unique<HostSink>(fd, kind, device, 0, waits, report));
     }
   } else if (target.rfind("/dev/", 0) == 0) {
     // A device that is not there is not made into a file.
-    return failed(kDeviceUnavailable, character_device_failure(device, kDeviceUnavailable));
+    return OpenedSink::failed(kDeviceUnavailable,
+                              character_device_failure(device, kDeviceUnavailable));
   }
   return open_disk_file(target, drive_of_host(drives, target), report, whole_document);
 }

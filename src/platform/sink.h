@@ -56,6 +56,11 @@ struct OpenedSink {
   int error = 0;
   std::unique_ptr<Sink> sink;
   std::optional<DeviceFailure> failure;
+
+  static OpenedSink failed(int error, std::optional<DeviceFailure> failure = std::nullopt) {
+    return {error, nullptr, std::move(failure)};
+  }
+  static OpenedSink opened(std::unique_ptr<Sink> sink) { return {0, std::move(sink), {}}; }
 };
 
 }  // namespace stelvan

@@ -19,19 +19,6 @@ namespace {
 constexpr int kMaxPdfPageInches = 200;
 constexpr int kMaxPdfLinesPerInch = 72;  // lines a point apart
 
-OpenedSink failed(int error, std::optional<DeviceFailure> failure = std::nullopt) {
-  OpenedSink o;
-  o.error = error;
-  o.failure = std::move(failure);
-  return o;
-}
-
-OpenedSink opened(std::unique_ptr<Sink> sink) {
-  OpenedSink o;
-  o.sink = std::move(sink);
-  return o;
-}
-
 }  // namespace
 
 OpenedSink Devices::open_target(const std::string& device, const std::string& target,
@@ -54,11 +41,13 @@ OpenedSink Devices::open_target(const std::string& device, const std::string& ta
                         " lines per inch (at most 200 inches a page, 72 lines an inch)";
     pdf = PdfDocument::start(page, sheet_, report->problem);
     if (!pdf)
-      return failed(kDeviceUnavailable, character_device_failure(device, kDeviceUnavailable));
+      return OpenedSink::failed(kDeviceUnavailable,
+                                character_device_failure(device, kDeviceUnavailable));
   }
   OpenedSink dest = open_destination(device, rendered->destination, drives, waits_, report, true);
   if (dest.error != 0) return dest;
-  return opened(rendered_printer(page.page_length, std::move(pdf), std::move(dest.sink), report));
+  return OpenedSink::opened(
+      rendered_printer(page.page_length, std::move(pdf), std::move(dest.sink), report));
 }
 
 bool Devices::map(std::string_view device, const std::string& target) {
@@ -83,17 +72,18 @@ OpenedSink Devices::open(std::string_view name, Drives& drives, Screen& screen,
     // A plain file on a DOS drive, created or emptied.
     char drive = name.size() >= 2 && name[1] == ':' ? upper_ascii(name[0]) : drives.current_drive();
     Drives::Resolved r = drives.resolve_new(name);
-    if (r.error == kDiskNotReady) return failed(r.error, disk_failure(drive, r.error));
-    if (r.error != 0) return failed(r.error);
+    if (r.error == kDiskNotReady) return OpenedSink::failed(r.error, disk_failure(drive, r.error));
+    if (r.error != 0) return OpenedSink::failed(r.error);
     auto report = std::make_shared<PrinterReport>();
     report->device = std::string(name);
     reports_.push_back(report);
     return open_disk_file(r.host_path, drive, report);
   }
-  if (auto f = factories_.find(device); f != factories_.end()) return opened(f->second());
+  if (auto f = factories_.find(device); f != factories_.end())
+    return OpenedSink::opened(f->second());
   if (auto t = targets_.find(device); t != targets_.end())
     return open_target(device, t->second, drives, paper);
-  if (device == "SCRN") return opened(screen_sink(screen));
+  if (device == "SCRN") return OpenedSink::opened(screen_sink(screen));
   if (device.rfind("LPT", 0) == 0) {
     std::string port = parallel_port_device(device[3] - '1');
     if (!port.empty()) return open_target(device, port, drives, paper);

@@ -1,6 +1,6 @@
-// Printed pages as a PDF document, made as the pages come: one PDF page per printed page,
-// in a monospaced font with every code page 437 glyph, embedded as a subset, the text
-// kept extractable, and an outline of the files listed.
+// Printed pages as a PDF document: one PDF page per printed page, in a monospaced font
+// with every code page 437 glyph, embedded as a subset, the text kept extractable, and
+// an outline of the files listed.
 #pragma once
 #include <memory>
 #include <string>
@@ -27,10 +27,11 @@ class PdfDocument {
   // (code page 437) at `level`, beneath the last entry of the level above. The first
   // entry of level 1 is also the document's title.
   void add_outline(int level, std::string_view name);
-  // Writes the rest of the document (the page tree, the outline, the cross references);
+  // Writes the rest of the document (the last outline entries, fonts, cross references);
   // nothing can be added after.
   void finish();
-  // True once a page could not be compressed (no memory): the document is not complete.
+  // True once drawing has failed (no memory, a font that cannot be read): the document
+  // is not complete.
   bool failed() const;
   // The document's bytes made since the last call.
   std::string take_output();

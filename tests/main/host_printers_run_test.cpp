@@ -202,13 +202,14 @@ TEST(HostPrinters, TheRawTextAndPdfFormsOfOneRunAgree) {
     EXPECT_EQ(page_count, static_cast<int>(text_pages.size()));
     EXPECT_DOUBLE_EQ(info.width, 612);  // the fanfold page, the test machine's paper
     EXPECT_DOUBLE_EQ(info.height, c.points_high);
-    // One font, embedded as a subset with its Unicode table; the pages draw without a
-    // complaint.
+    // The one font (in as many subsets as cairo makes of it), each embedded as a subset
+    // with its Unicode table; the pages draw without a complaint.
     std::vector<std::string> fonts = split(test::run_process({"pdffonts", pdf_path}).out, '\n');
     ASSERT_GE(fonts.size(), 3u);
-    EXPECT_NE(fonts[2].find("+DejaVuSansMono"), std::string::npos) << fonts[2];
-    EXPECT_NE(fonts[2].find(" yes yes yes "), std::string::npos) << fonts[2];
-    EXPECT_EQ(fonts[3], "");
+    for (size_t f = 2; f < fonts.size() && !fonts[f].empty(); ++f) {
+      EXPECT_NE(fonts[f].find("+DejaVuSansMono"), std::string::npos) << fonts[f];
+      EXPECT_NE(fonts[f].find(" yes yes yes "), std::string::npos) << fonts[f];
+    }
     test::ProcessResult drawn =
         test::run_process({"pdftoppm", "-r", "20", "-gray", pdf_path, pdf.m.dir + "/page"});
     EXPECT_EQ(drawn.status, 0);
