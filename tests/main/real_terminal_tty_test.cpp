@@ -223,7 +223,8 @@ TEST(RealTerminal, APrinterThatHoldsTheProgramLeavesTheRightScreenUp) {
     if (has(tmux.capture(), "D O N E") && tmux.ended()) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
-  EXPECT_TRUE(has(tmux.capture(), "D O N E"));
+  // The printer closed at the end of the listing; the last screen follows.
+  EXPECT_TRUE(tmux.wait_for("D O N E", 15000));
   printer.drain();
   // Nothing was lost or sent twice: the test bytes, the title page once, the listing.
   const std::string& out = printer.printed();
