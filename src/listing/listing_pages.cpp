@@ -20,9 +20,6 @@ namespace {
 constexpr std::string_view kWordDelimiters = ":;,. +-><\"";
 constexpr std::string_view kBlanks =
     "                                                                ";
-// Up to 64 blanks of padding and the end of a wrapped piece, as one text.
-constexpr std::string_view kPieceEnd =
-    "                                                                |\r\n";
 // A word shorter than this at the cut is carried into the piece.
 constexpr size_t kCarriedWord = 15;
 // The count of a line's pieces stops growing here (a source that never ends a line);
@@ -176,10 +173,7 @@ size_t TextPrinter::print_piece(std::string_view text) {
     // line is printed completely and the wrapping always ends.
     pos = std::min(static_cast<size_t>(width_ - 1), text.size());
   }
-  listing_write(c_, text.substr(0, pos));
-  size_t pad = static_cast<size_t>(width_ - 1) - pos;
-  for (; pad > kBlanks.size(); pad -= kBlanks.size()) listing_write(c_, kBlanks);
-  listing_write(c_, kPieceEnd.substr(kBlanks.size() - pad));
+  listing_write_padded(c_, text.substr(0, pos), static_cast<size_t>(width_ - 1), "|\r\n");
   if (count_ < kMostPieces) ++count_;
   return pos;
 }

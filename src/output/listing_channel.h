@@ -31,8 +31,16 @@ void listing_write_repeated(Ctx& c, char ch, size_t n);
 inline void listing_write_line(Ctx& c, std::string_view text) {
   OutputChannel& channel = c.st.listing;
   if (!channel.is_open()) listing_not_open();
-  channel.put(text);
-  channel.put("\r\n");
+  channel.put_line(text);
+  if (channel.buffered() >= kListingSendAt) listing_flush(c);
+}
+// The text padded with blanks to `width` characters, then `end` (a piece of a wrapped
+// line): called for every piece, kept inline.
+inline void listing_write_padded(Ctx& c, std::string_view text, size_t width,
+                                 std::string_view end) {
+  OutputChannel& channel = c.st.listing;
+  if (!channel.is_open()) listing_not_open();
+  channel.put_padded(text, width, end);
   if (channel.buffered() >= kListingSendAt) listing_flush(c);
 }
 // Sends the rest and closes the channel (the end of the listing), under the active trap.

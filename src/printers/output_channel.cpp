@@ -2,6 +2,7 @@
 #include "printers/output_channel.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/error_numbers.h"
 #include "platform/printer_target.h"
@@ -25,6 +26,10 @@ void OutputChannel::note_failure(int error) {
   if (!failure_ && !device.empty()) failure_ = character_device_failure(device, error);
 }
 
+void OutputChannel::grow(size_t n) {
+  buffer_.resize(std::max(end_ + n, 2 * buffer_.size()));
+}
+
 int OutputChannel::flush() {
   if (!sink_) return 0;
   // What the sink still holds goes first, so that nothing overtakes it.
@@ -38,8 +43,8 @@ int OutputChannel::flush() {
       sink_->mark(marks_.front().second);
       marks_.pop_front();
     }
-    if (sent_ >= buffer_.size()) break;
-    size_t left = (marks_.empty() ? buffer_.size() : marks_.front().first) - sent_;
+    if (sent_ >= end_) break;
+    size_t left = (marks_.empty() ? end_ : marks_.front().first) - sent_;
     int error = 0;
     size_t n = std::min(sink_->write(buffer_.data() + sent_, left, error), left);
     sent_ += n;
@@ -48,15 +53,16 @@ int OutputChannel::flush() {
       if (error != kSinkWaits) note_failure(error);
       // Dropping the sent part only once it outweighs the rest keeps repeated partial
       // sends linear in the number of bytes.
-      if (sent_ >= buffer_.size() - sent_) {
-        buffer_.erase(0, sent_);
+      if (sent_ >= end_ - sent_) {
+        std::memmove(buffer_.data(), buffer_.data() + sent_, end_ - sent_);
+        end_ -= sent_;
         for (auto& mark : marks_) mark.first -= sent_;
         sent_ = 0;
       }
       return error;
     }
   }
-  buffer_.clear();
+  end_ = 0;
   sent_ = 0;
   return 0;
 }
@@ -73,7 +79,7 @@ int OutputChannel::close() {
   error = sink_->close();
   if (error != 0) note_failure(error);
   sink_.reset();
-  buffer_.clear();
+  end_ = 0;
   sent_ = 0;
   marks_.clear();
   return error;
@@ -82,7 +88,7 @@ int OutputChannel::close() {
 void OutputChannel::discard() {
   if (sink_) sink_->close();
   sink_.reset();
-  buffer_.clear();
+  end_ = 0;
   sent_ = 0;
   marks_.clear();
 }

@@ -1,6 +1,8 @@
 // An output channel: bytes buffered, sent to a sink, and on a failure kept so that the
 // next send is exactly the bytes that did not go out.
 #pragma once
+#include <algorithm>
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -19,12 +21,27 @@ class OutputChannel {
   // 0, or 5 when the device (the screen) refuses a line width.
   int set_width(int width);
   // Buffers bytes; never fails.
-  void put(std::string_view bytes) { buffer_.append(bytes); }
-  void put_repeated(char ch, size_t n) { buffer_.append(n, ch); }
-  size_t buffered() const { return buffer_.size() - sent_; }
+  void put(std::string_view bytes) { std::memcpy(room(bytes.size()), bytes.data(), bytes.size()); }
+  void put_repeated(char ch, size_t n) { std::memset(room(n), ch, n); }
+  // The text and a CR LF line end, in one go.
+  void put_line(std::string_view text) {
+    char* p = room(text.size() + 2);
+    std::memcpy(p, text.data(), text.size());
+    p[text.size()] = '\r';
+    p[text.size() + 1] = '\n';
+  }
+  // The text padded with blanks to `width` characters, then `end`, in one go.
+  void put_padded(std::string_view text, size_t width, std::string_view end) {
+    const size_t n = std::max(width, text.size());
+    char* p = room(n + end.size());
+    std::memcpy(p, text.data(), text.size());
+    std::memset(p + text.size(), ' ', n - text.size());
+    std::memcpy(p + n, end.data(), end.size());
+  }
+  size_t buffered() const { return end_ - sent_; }
   // Marks the place after the bytes put so far; the sink is handed the mark once the
   // bytes before it have gone, just before the byte that follows it is sent.
-  void mark(OutlineMark m) { marks_.push_back({buffer_.size(), std::move(m)}); }
+  void mark(OutlineMark m) { marks_.push_back({end_, std::move(m)}); }
   // Sends what is buffered. On a failure the bytes that did not go out stay buffered,
   // so that the next flush sends exactly those; so too when the printer would wait
   // (kSinkWaits), after which flushing again goes on where it stopped.
@@ -44,10 +61,19 @@ class OutputChannel {
 
  private:
   void note_failure(int error);
+  // n more bytes at the end of the buffer, to be written by the caller.
+  char* room(size_t n) {
+    if (buffer_.size() - end_ < n) grow(n);
+    char* p = buffer_.data() + end_;
+    end_ += n;
+    return p;
+  }
+  void grow(size_t n);
 
   std::unique_ptr<Sink> sink_;
   std::string device_;
-  std::string buffer_;
+  std::string buffer_;  // its storage; the bytes put are the first end_
+  size_t end_ = 0;
   size_t sent_ = 0;
   std::deque<std::pair<size_t, OutlineMark>> marks_;  // at their offsets in buffer_
   std::optional<DeviceFailure> failure_;
