@@ -20,9 +20,12 @@ namespace stelvan {
 namespace {
 
 // The most bytes of a line taken from the read buffer at a time: a long line is worked
-// on in pieces of about the size of a few ordinary lines, with the event check between
-// them as between lines.
-constexpr size_t kPieceBytes = 256;
+// on in pieces of some dozens of printed pieces, with the event check between them as
+// between lines (a piece costs a few microseconds).
+constexpr size_t kPieceBytes = 4096;
+// The bytes of a long line that count as one step of the event check, as a short line
+// does: the keys are looked at as often for a long line as for short ones.
+constexpr size_t kEventStepBytes = 256;
 // How long one wait for a pipe or device lasts between two event checks.
 constexpr int kWaitTickMs = 50;
 // The most plain lines copied at a time.
@@ -247,7 +250,8 @@ bool list_source_line(Ctx& c) {
       text = preparer.prepare({}, true, s.line_buffer);
       continue;
     }
-    check_events_often(c);
+    check_events_often(c, static_cast<uint32_t>(std::max<size_t>(
+                              1, (raw.size() + kEventStepBytes - 1) / kEventStepBytes)));
     raw = file.take_piece(kPieceBytes, line_end);
     text = preparer.prepare(raw, line_end, s.line_buffer, file.piece_had_controls());
   }
