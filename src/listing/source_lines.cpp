@@ -86,11 +86,20 @@ int list_whole_lines(Ctx& c, SourceFile& file) {
     int lines = 0;
     std::string_view unsent;   // lines with CR LF ends not yet written
     std::string_view wrapped;  // a line longer than the page width
-    // Plain lines with CR LF ends are found in one go where they may come: first, and
-    // after a line with a CR LF end.
+    // Plain lines with CR LF ends (or LF ends, read the unix way) are found in one go
+    // where they may come: first, and after a line with such an end.
     bool crlf = !s.follow_includes;
     for (; lines < most; ++lines) {
-      if (crlf) {
+      if (crlf && file.lf_ends()) {
+        // Lines with LF ends: each written with a CR LF put in place of its LF.
+        if (!unsent.empty()) listing_write(c, unsent);
+        unsent = {};
+        int plain = most - lines;
+        length += file.plain_lf_lines(length, fits, plain,
+                                      [&](std::string_view text) { listing_write_line(c, text); });
+        lines += plain;
+        if (lines == most) break;
+      } else if (crlf) {
         int plain = most - lines;
         std::string_view run = file.plain_lines(length, fits, plain);
         if (unsent.empty())
@@ -105,7 +114,7 @@ int list_whole_lines(Ctx& c, SourceFile& file) {
       std::string_view line = file.short_line(length, kWholeLineBytes, controls);
       if (line.empty()) break;
       const bool crlf_end = line.ends_with("\r\n");
-      crlf = crlf_end && !s.follow_includes;
+      crlf = (crlf_end || file.lf_ends()) && !s.follow_includes;
       std::string_view text = line.substr(0, line.size() - (crlf_end ? 2 : 1));
       if (controls)
         text = LinePreparer(s.page_eject_code, batch).prepare(text, true, s.line_buffer);

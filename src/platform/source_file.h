@@ -90,7 +90,28 @@ class SourceFile {
     lines = found;
     return {buf_.data() + start, at - start};
   }
-  // Passes over n bytes that short_line or plain_lines gave.
+  // After load() gave 0, for a file read the unix way: as plain_lines, for lines that end
+  // in a line feed alone; the text of each (without its line feed) goes to `each` as it
+  // is found. Returns the bytes of the lines with their line feeds.
+  template <class Each>
+  size_t plain_lf_lines(size_t from, size_t most, int& lines, Each each) const {
+    const size_t start = pos_ + from;
+    size_t at = start;
+    int found = 0;
+    while (found < lines && at < eof_mark_) {
+      const size_t limit = std::min(eof_mark_, at + most + 1);
+      size_t end = next_control(at, limit);
+      if (end == limit || buf_[end] != '\n') break;
+      each(std::string_view(buf_.data() + at, end - at));
+      at = end + 1;
+      ++found;
+    }
+    lines = found;
+    return at - start;
+  }
+  // Whether a line feed alone ends a line (the file is read the unix way).
+  bool lf_ends() const { return lf_ends_; }
+  // Passes over n bytes that short_line, plain_lines or plain_lf_lines gave.
   void pass_over(size_t n) { pos_ += n; }
   // Waits up to ms milliseconds for a pipe or device to have data.
   void wait_for_data(int ms) const;
