@@ -26,8 +26,15 @@ inline unsigned control_bits16(const char* p, __m128i also) {
 inline uint64_t control_bits64(const char* p) {
   uint64_t bits = 0;
 #if defined(__SSE2__)
-  const __m128i none = _mm_setzero_si128();
-  for (int k = 0; k < 4; ++k) bits |= uint64_t{control_bits16(p + 16 * k, none)} << (16 * k);
+  // As control_bits16 without the second code: a byte is below 32 when the saturating
+  // subtraction of 31 leaves 0.
+  const __m128i most = _mm_set1_epi8(31);
+  const __m128i zero = _mm_setzero_si128();
+  for (int k = 0; k < 4; ++k) {
+    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+    __m128i low = _mm_cmpeq_epi8(_mm_subs_epu8(bytes, most), zero);
+    bits |= uint64_t{static_cast<unsigned>(_mm_movemask_epi8(low))} << (16 * k);
+  }
 #else
   for (int k = 0; k < 64; ++k) bits |= uint64_t{static_cast<uint8_t>(p[k]) < 32} << k;
 #endif
