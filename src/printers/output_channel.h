@@ -34,8 +34,13 @@ class OutputChannel {
   void put_padded(std::string_view text, size_t width, std::string_view end) {
     const size_t n = std::max(width, text.size());
     char* p = room(n + end.size());
+    // A short padding (the usual one) as one store of kBlankRun blanks that ends where
+    // the padding does, the text then copied over its beginning.
+    if (n >= kBlankRun && n - text.size() <= kBlankRun)
+      std::memcpy(p + n - kBlankRun, kBlankRunText, kBlankRun);
+    else
+      std::memset(p + text.size(), ' ', n - text.size());
     std::memcpy(p, text.data(), text.size());
-    std::memset(p + text.size(), ' ', n - text.size());
     std::memcpy(p + n, end.data(), end.size());
   }
   size_t buffered() const { return end_ - sent_; }
@@ -60,6 +65,8 @@ class OutputChannel {
   const std::string& device() const { return device_; }
 
  private:
+  static constexpr size_t kBlankRun = 32;
+  static constexpr char kBlankRunText[kBlankRun + 1] = "                                ";
   void note_failure(int error);
   // n more bytes at the end of the buffer, to be written by the caller.
   char* room(size_t n) {
