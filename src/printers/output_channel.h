@@ -21,12 +21,12 @@ class OutputChannel {
   // 0, or 5 when the device (the screen) refuses a line width.
   int set_width(int width);
   // Buffers bytes; never fails.
-  void put(std::string_view bytes) { std::memcpy(room(bytes.size()), bytes.data(), bytes.size()); }
+  void put(std::string_view bytes) { copy_in(room(bytes.size()), bytes); }
   void put_repeated(char ch, size_t n) { std::memset(room(n), ch, n); }
   // The text and a CR LF line end, in one go.
   void put_line(std::string_view text) {
     char* p = room(text.size() + 2);
-    std::memcpy(p, text.data(), text.size());
+    copy_in(p, text);
     p[text.size()] = '\r';
     p[text.size() + 1] = '\n';
   }
@@ -40,8 +40,8 @@ class OutputChannel {
       std::memcpy(p + n - kBlankRun, kBlankRunText, kBlankRun);
     else
       std::memset(p + text.size(), ' ', n - text.size());
-    std::memcpy(p, text.data(), text.size());
-    std::memcpy(p + n, end.data(), end.size());
+    copy_in(p, text);
+    copy_in(p + n, end);
   }
   size_t buffered() const { return end_ - sent_; }
   // Marks the place after the bytes put so far; the sink is handed the mark once the
@@ -68,6 +68,10 @@ class OutputChannel {
   static constexpr size_t kBlankRun = 32;
   static constexpr char kBlankRunText[kBlankRun + 1] = "                                ";
   void note_failure(int error);
+  // Copies the bytes to p; an empty view may have no storage at all.
+  static void copy_in(char* p, std::string_view bytes) {
+    if (!bytes.empty()) std::memcpy(p, bytes.data(), bytes.size());
+  }
   // n more bytes at the end of the buffer, to be written by the caller.
   char* room(size_t n) {
     if (buffer_.size() - end_ < n) grow(n);
