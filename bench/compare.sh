@@ -33,7 +33,7 @@ c++ -O2 -o "$build/floor_copy" bench/floor_copy.cpp
 data=$build/data
 mkdir -p "$data"
 exec python3 - "$program" "$data" "${ROUNDS:-7}" "${SKIP_1G:-0}" "$build/floor_copy" <<'PY'
-import os, random, shutil, statistics, subprocess, sys, time
+import os, random, shutil, statistics, subprocess, sys, tempfile, time
 
 binary, data, rounds, skip_1g = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4] == "1"
 binary = os.path.abspath(binary)
@@ -223,15 +223,21 @@ print(f"\nstart-up, prog.bas by its host path ({max(rounds, 21)} paired rounds):
       f" 5,000 files {statistics.median(times['crowded']) * 1000:.1f} ms:"
       f" {ratio(times['crowded'], times['empty']):.2f}x")
 if shutil.which("strace"):
-    trace = os.path.join(data, "strace.txt")
-    subprocess.run(["strace", "-f", "-e", "trace=openat", "-o", trace, *start(crowded)],
-                   input=keys, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    reads = {}
-    with open(trace) as f:
-        for line in f:
-            if "O_DIRECTORY" in line and '"' in line:
-                folder = line.split('"')[1]
-                reads[folder] = reads.get(folder, 0) + 1
+    # The trace goes to a file of its own outside the folders the program reads, so that
+    # strace writing it changes none of them just before the run.
+    handle, trace = tempfile.mkstemp(prefix="stelvan-strace-", suffix=".txt", dir="/tmp")
+    os.close(handle)
+    try:
+        subprocess.run(["strace", "-f", "-e", "trace=openat", "-o", trace, *start(crowded)],
+                       input=keys, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        reads = {}
+        with open(trace) as f:
+            for line in f:
+                if "O_DIRECTORY" in line and '"' in line:
+                    folder = line.split('"')[1]
+                    reads[folder] = reads.get(folder, 0) + 1
+    finally:
+        os.unlink(trace)
     print(f"  folders read in one run (strace): {len(reads)}, the most times one was read:"
           f" {max(reads.values(), default=0)}")
     for folder, n in sorted(reads.items()):
