@@ -9,7 +9,8 @@
 #   NOCR.BAS     200 MB of the same lines ended by LF only (read the unix way, as the
 #                first 64 KiB tell)
 #   LINE10M.BAS  one line of 10 MB;  LINE1G.BAS  one line of 1 GB
-# The commands run one after the other in each round (paired runs); the script prints
+# The commands run one after the other in each round (paired runs), each after a sync (so that
+# no data written by the one before is still going to the disk); the script prints
 # the medians of their times and of the ratios per round, the program's peak memory and
 # the machine's load. Then it measures only the program's peak memory for NOCR.BAS read
 # the DOS way (one line of 200 MB) and for an endless source (/dev/zero, stopped after a
@@ -75,7 +76,10 @@ def one_line(path, size):
     os.replace(path + ".part", path)
 
 def run(argv, stdin=b"", stdout=None):
-    """Wall time of one command."""
+    """Wall time of one command, which starts with no written data of the commands before
+    it still waiting to go to the disk (the system's writing of that back would fall into
+    its time, more or less at random)."""
+    os.sync()
     start = time.perf_counter()
     p = subprocess.Popen(argv, stdin=subprocess.PIPE, stdout=stdout or subprocess.DEVNULL,
                          stderr=subprocess.DEVNULL)
@@ -162,6 +166,7 @@ for name, _ in files:
         with open(fresh(out), "wb") as o:
             times["cat"].append(run(["cat", path], stdout=o))
         with open(fresh(out), "wb") as o:
+            os.sync()
             start = time.perf_counter()
             e = subprocess.Popen(["expand", "-t8", path], stdout=subprocess.PIPE)
             p = subprocess.Popen(["pr", "-l66", "-w96"], stdin=e.stdout, stdout=o)
