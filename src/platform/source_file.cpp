@@ -47,7 +47,7 @@ int SourceFile::open(const std::string& host_path, LineEnds line_ends) {
   bytes_read_ = 0;
   line_ends_ = line_ends;
   lf_ends_ = line_ends == LineEnds::unix;
-  buf_.resize(kBufferSize);
+  buf_.resize(kBufferSize + kCopySlack);
   controls_.reserve(kBufferSize / 64);
   pos_ = len_ = eof_mark_ = 0;
   eof_ = false;
@@ -73,7 +73,7 @@ int SourceFile::fill() {
     if (n == 0 || (n < 0 && errno == EINTR)) return kNoDataYet;
   }
   for (;;) {
-    ssize_t n = ::read(fd_, buf_.data(), buf_.size());
+    ssize_t n = ::read(fd_, buf_.data(), kBufferSize);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return kNoDataYet;
     if (n < 0) return kDeviceIoError;
