@@ -165,8 +165,9 @@ void TextPrinter::print_wrapped(std::string_view text, bool last) {
 // by "|".
 size_t TextPrinter::print_piece(std::string_view text) {
   size_t pos = std::min(static_cast<size_t>(width_ - 16), text.size());
+  const size_t most = std::min(kCarriedWord, text.size() - pos);
   size_t word = 0;
-  while (word < kCarriedWord && pos + word < text.size() && !is_delimiter(text[pos + word])) ++word;
+  while (word < most && !is_delimiter(text[pos + word])) ++word;
   if (word < kCarriedWord) pos += word;
   if (pos == 0) {
     // A piece with no room for text (width 16) still takes what fits, so that the

@@ -32,7 +32,7 @@ class OutputChannel {
   }
   // The text padded with blanks to `width` characters, then `end`, in one go.
   void put_padded(std::string_view text, size_t width, std::string_view end) {
-    const size_t n = std::max(width, text.size());
+    size_t n = std::max(width, text.size());
     char* p = room(n + end.size());
     // A short padding (the usual one) as one store of kBlankRun blanks that ends where
     // the padding does, the text then copied over its beginning.
@@ -41,7 +41,8 @@ class OutputChannel {
     else
       std::memset(p + text.size(), ' ', n - text.size());
     copy_in(p, text);
-    copy_in(p + n, end);
+    // The end is a few bytes ("|" and a line end): copied one by one.
+    for (char ch : end) p[n++] = ch;
   }
   // Room for n bytes at the end of the buffer, to be written by the caller and then
   // counted by commit (the bytes after those committed are left unsent).
