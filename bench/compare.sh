@@ -9,7 +9,8 @@
 #   NOCR.BAS     200 MB of the same lines ended by LF only (read the unix way, as the
 #                first 64 KiB tell)
 #   LINE10M.BAS  one line of 10 MB;  LINE1G.BAS  one line of 1 GB
-# The commands run one after the other in each round (paired runs); the script prints
+# The commands run one after the other in each round (paired runs), each after a sync (so that
+# no data written by the one before is still going to the disk); the script prints
 # the medians of their times and of the ratios per round, the program's peak memory and
 # the machine's load. Then it measures only the program's peak memory for NOCR.BAS read
 # the DOS way (one line of 200 MB) and for an endless source (/dev/zero, stopped after a
@@ -33,7 +34,7 @@ c++ -O2 -o "$build/floor_copy" bench/floor_copy.cpp
 data=$build/data
 mkdir -p "$data"
 exec python3 - "$program" "$data" "${ROUNDS:-7}" "${SKIP_1G:-0}" "$build/floor_copy" <<'PY'
-import os, random, shutil, statistics, subprocess, sys, time
+import os, random, shutil, statistics, subprocess, sys, tempfile, time
 
 binary, data, rounds, skip_1g = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4] == "1"
 binary = os.path.abspath(binary)
@@ -75,7 +76,10 @@ def one_line(path, size):
     os.replace(path + ".part", path)
 
 def run(argv, stdin=b"", stdout=None):
-    """Wall time of one command."""
+    """Wall time of one command, which starts with no written data of the commands before
+    it still waiting to go to the disk (the system's writing of that back would fall into
+    its time, more or less at random)."""
+    os.sync()
     start = time.perf_counter()
     p = subprocess.Popen(argv, stdin=subprocess.PIPE, stdout=stdout or subprocess.DEVNULL,
                          stderr=subprocess.DEVNULL)
@@ -162,6 +166,7 @@ for name, _ in files:
         with open(fresh(out), "wb") as o:
             times["cat"].append(run(["cat", path], stdout=o))
         with open(fresh(out), "wb") as o:
+            os.sync()
             start = time.perf_counter()
             e = subprocess.Popen(["expand", "-t8", path], stdout=subprocess.PIPE)
             p = subprocess.Popen(["pr", "-l66", "-w96"], stdin=e.stdout, stdout=o)
@@ -223,15 +228,21 @@ print(f"\nstart-up, prog.bas by its host path ({max(rounds, 21)} paired rounds):
       f" 5,000 files {statistics.median(times['crowded']) * 1000:.1f} ms:"
       f" {ratio(times['crowded'], times['empty']):.2f}x")
 if shutil.which("strace"):
-    trace = os.path.join(data, "strace.txt")
-    subprocess.run(["strace", "-f", "-e", "trace=openat", "-o", trace, *start(crowded)],
-                   input=keys, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    reads = {}
-    with open(trace) as f:
-        for line in f:
-            if "O_DIRECTORY" in line and '"' in line:
-                folder = line.split('"')[1]
-                reads[folder] = reads.get(folder, 0) + 1
+    # The trace goes to a file of its own outside the folders the program reads, so that
+    # strace writing it changes none of them just before the run.
+    handle, trace = tempfile.mkstemp(prefix="stelvan-strace-", suffix=".txt", dir="/tmp")
+    os.close(handle)
+    try:
+        subprocess.run(["strace", "-f", "-e", "trace=openat", "-o", trace, *start(crowded)],
+                       input=keys, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        reads = {}
+        with open(trace) as f:
+            for line in f:
+                if "O_DIRECTORY" in line and '"' in line:
+                    folder = line.split('"')[1]
+                    reads[folder] = reads.get(folder, 0) + 1
+    finally:
+        os.unlink(trace)
     print(f"  folders read in one run (strace): {len(reads)}, the most times one was read:"
           f" {max(reads.values(), default=0)}")
     for folder, n in sorted(reads.items()):

@@ -91,12 +91,16 @@ int list_whole_lines(Ctx& c, SourceFile& file) {
     bool crlf = !s.follow_includes;
     for (; lines < most; ++lines) {
       if (crlf && file.lf_ends()) {
-        // Lines with LF ends: each written with a CR LF put in place of its LF.
+        // Lines with LF ends: each copied with a CR LF put in place of its LF.
         if (!unsent.empty()) listing_write(c, unsent);
         unsent = {};
         int plain = most - lines;
-        length += file.plain_lf_lines(length, fits, plain,
-                                      [&](std::string_view text) { listing_write_line(c, text); });
+        listing_write_into(c, static_cast<size_t>(plain) * (fits + 2) + SourceFile::kCopySlack,
+                           [&](char* out) {
+                             size_t written = 0;
+                             length += file.plain_lf_lines(length, fits, plain, out, written);
+                             return written;
+                           });
         lines += plain;
         if (lines == most) break;
       } else if (crlf) {

@@ -207,6 +207,12 @@ void reset_listing_engine(Ctx& c) {
   throw ProgramEnd{0};
 }
 
+// GCC 12 at -O3 takes the strings of the run state made afresh here for uninitialized
+// where they are destroyed (a false warning).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 int run_program(Platform& io) {
   Ctx c{io, RunState{}};
   attach_keyboard_hook(c);
@@ -234,5 +240,9 @@ int run_program(Platform& io) {
     }
   }
 }
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 }  // namespace stelvan

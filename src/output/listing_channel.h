@@ -43,6 +43,15 @@ inline void listing_write_padded(Ctx& c, std::string_view text, size_t width,
   channel.put_padded(text, width, end);
   if (channel.buffered() >= kListingSendAt) listing_flush(c);
 }
+// Bytes put straight into the channel's buffer: fill(room) puts at most `most` bytes at
+// room and returns how many it put (runs of lines copied with new line ends).
+template <class Fill>
+void listing_write_into(Ctx& c, size_t most, Fill fill) {
+  OutputChannel& channel = c.st.listing;
+  if (!channel.is_open()) listing_not_open();
+  channel.commit(fill(channel.reserve(most)));
+  if (channel.buffered() >= kListingSendAt) listing_flush(c);
+}
 // Sends the rest and closes the channel (the end of the listing), under the active trap.
 bool listing_close(Ctx& c);
 // Closes the listing channel when it is open. What it still holds is sent first; a

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <unordered_map>
 #include <unordered_set>
@@ -177,21 +178,31 @@ void name_entries(std::vector<Named>& out) {
   }
 }
 
+// The host's coarse real-time clock: the clock the host stamps changes of folders with
+// (a finer stamp, where the host gives one, is never earlier than it).
+timespec coarse_real_time() {
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+  return now;
+}
+
 }  // namespace
 
 // Host folders as listed, each kept while the folder is unchanged, so that walking the
 // same path again (the program's own folder, the source's folder) reads no folder twice.
 // A folder counts as unchanged while its identity and its modification and change times
-// are those seen when it was listed. A folder that changed shortly before it was listed
-// is listed again each time: a change in the same tick of the file system's clock could
+// are those seen when it was listed. That holds only for a folder whose times were older
+// than the clock's tick read before the folder was: a later change, even one between the
+// look at its times and the reading of its entries, then bears a later time. A folder
+// changed within the tick is listed again each time, as a change in the same tick could
 // leave its times as they were.
 class FolderListings {
  public:
   // The entries of `folder` (valid until the next call), or the error of reading it:
   // with their shown names (see name_entries), or only as read when `shown` is false.
   int list(const std::string& folder, const std::vector<Named>*& names, bool shown = true) {
-    timespec now{};
-    ::clock_gettime(CLOCK_REALTIME, &now);
+    // The clock first: whatever changes after this reading, the times show.
+    const timespec now = clock_();
     struct stat st {};
     bool known = ::stat(folder.c_str(), &st) == 0;
     auto it = listed_.find(folder);
@@ -201,10 +212,14 @@ class FolderListings {
         listed_.erase(it);
       }
       Listed fresh;
+      ++reads_;
       int error = read_folder(folder, fresh.names);
       if (error != 0) return error;
       fresh.seen = st;
-      fresh.settled = known && settled(st.st_mtim, now);
+      // Both times: the modification time may be put back by anyone after a change
+      // (and then be as it was); the change time may not, but the modification time
+      // still tells on a file system that keeps no honest change time.
+      fresh.settled = known && settled(st.st_mtim, now) && settled(st.st_ctim, now);
       // Many large folders (the file finder's wanderings) do not pile up.
       if (entries_ + fresh.names.size() > kMostEntries) {
         listed_.clear();
@@ -222,16 +237,27 @@ class FolderListings {
     return 0;
   }
 
+  void set_clock(std::function<timespec()> clock) { clock_ = std::move(clock); }
+  size_t reads() const { return reads_; }
+
  private:
-  // True when a folder changed at `changed` may be kept: long enough before `now` for
-  // any later change to bear a later time. A file system that keeps whole seconds only
-  // (no fraction in its times) may count in steps of 2 s; the others in steps of a clock
-  // tick, well below 100 ms.
+  // True when a folder time `changed` is older than the clock reading `now` by at least
+  // the step of the file system's times, so that any change after the reading bears a
+  // later time. A file system stamps the clock's time cut down to its step: one that keeps
+  // whole seconds only (no fraction) may count in steps of 2 s; the others count in steps
+  // of a power of ten of nanoseconds, which the fraction is a multiple of (the largest
+  // such power is taken; for most times that is 1 ns: the time must be earlier than the
+  // reading).
   static bool settled(const timespec& changed, const timespec& now) {
-    const int64_t step_ns = changed.tv_nsec == 0 ? 2'000'000'000 : 100'000'000;
+    int64_t step_ns = 1;
+    if (changed.tv_nsec == 0) {
+      step_ns = 2'000'000'000;
+    } else {
+      while (step_ns < 100'000'000 && changed.tv_nsec % (step_ns * 10) == 0) step_ns *= 10;
+    }
     const int64_t age_ns =
         (int64_t{now.tv_sec} - changed.tv_sec) * 1'000'000'000 + (now.tv_nsec - changed.tv_nsec);
-    return age_ns > step_ns;
+    return age_ns >= step_ns;
   }
   static constexpr size_t kMostEntries = 20000;
 
@@ -250,6 +276,8 @@ class FolderListings {
 
   std::map<std::string, Listed> listed_;
   size_t entries_ = 0;
+  std::function<timespec()> clock_ = coarse_real_time;
+  size_t reads_ = 0;  // folders read from the host so far
 };
 
 namespace {
@@ -586,6 +614,14 @@ bool dos_mask_matches(std::string_view mask, std::string_view name) {
 }
 
 Drives::Drives() : listings_(std::make_shared<FolderListings>()) {}
+
+void Drives::set_change_clock(std::function<timespec()> clock) {
+  listings_->set_clock(std::move(clock));
+}
+
+size_t Drives::folders_read() const {
+  return listings_->reads();
+}
 
 void Drives::map(char letter, const std::string& host_folder) {
   if (!is_letter(letter)) return;

@@ -3,6 +3,8 @@
 // Failures are returned as the program's error numbers (0: none).
 #pragma once
 #include <cstdint>
+#include <ctime>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -74,6 +76,13 @@ class Drives {
   std::optional<DeviceFailure> take_failure();
   // Records that a drive was not ready; returns 71 for the caller to report.
   int not_ready(char letter);
+
+  // The clock read before each host folder is read, to tell whether a later change of the
+  // folder will show in its times: the host's coarse real-time clock, which stamps the
+  // changes; tests put in readings of their own.
+  void set_change_clock(std::function<timespec()> clock);
+  // How many times host folders have been read so far.
+  size_t folders_read() const;
 
  private:
   std::map<char, std::string> folders_;

@@ -47,7 +47,7 @@ int SourceFile::open(const std::string& host_path, LineEnds line_ends) {
   bytes_read_ = 0;
   line_ends_ = line_ends;
   lf_ends_ = line_ends == LineEnds::unix;
-  buf_.resize(kBufferSize);
+  buf_.resize(kBufferSize + kCopySlack);
   controls_.reserve(kBufferSize / 64);
   pos_ = len_ = eof_mark_ = 0;
   eof_ = false;
@@ -73,7 +73,7 @@ int SourceFile::fill() {
     if (n == 0 || (n < 0 && errno == EINTR)) return kNoDataYet;
   }
   for (;;) {
-    ssize_t n = ::read(fd_, buf_.data(), buf_.size());
+    ssize_t n = ::read(fd_, buf_.data(), kBufferSize);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return kNoDataYet;
     if (n < 0) return kDeviceIoError;
@@ -97,12 +97,17 @@ int SourceFile::fill() {
 // The buffer's control codes as bits, found in one pass, so that the lines that hold
 // none are told apart without a search of their own.
 void SourceFile::index_controls() {
-  controls_.assign((len_ + 63) / 64, 0);
+  // Every word is written: no clearing beforehand.
+  controls_.resize((len_ + 63) / 64);
   size_t whole = len_ / 64;
   for (size_t word = 0; word < whole; ++word)
     controls_[word] = control_bits64(buf_.data() + 64 * word);
-  for (size_t i = 64 * whole; i < len_; ++i)
-    if (static_cast<uint8_t>(buf_[i]) < 32) controls_[whole] |= uint64_t{1} << (i % 64);
+  if (whole < controls_.size()) {
+    uint64_t bits = 0;
+    for (size_t i = 64 * whole; i < len_; ++i)
+      if (static_cast<uint8_t>(buf_[i]) < 32) bits |= uint64_t{1} << (i % 64);
+    controls_[whole] = bits;
+  }
 }
 
 int SourceFile::load_more() {

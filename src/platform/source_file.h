@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -90,23 +91,38 @@ class SourceFile {
     lines = found;
     return {buf_.data() + start, at - start};
   }
+  // Readable bytes after every line the read buffer gives, so that a short line can be
+  // copied in one block of a fixed size.
+  static constexpr size_t kCopySlack = 128;
   // After load() gave 0, for a file read the unix way: as plain_lines, for lines that end
-  // in a line feed alone; the text of each (without its line feed) goes to `each` as it
-  // is found. Returns the bytes of the lines with their line feeds.
-  template <class Each>
-  size_t plain_lf_lines(size_t from, size_t most, int& lines, Each each) const {
+  // in a line feed alone, each copied to `out` with a CR LF in place of its line feed.
+  // `out` has room for `lines` lines of `most` characters with their CR LF, and
+  // kCopySlack bytes more. Returns the bytes of the lines with their line feeds, and in
+  // `written` the bytes put at `out`.
+  size_t plain_lf_lines(size_t from, size_t most, int& lines, char* out, size_t& written) const {
     const size_t start = pos_ + from;
     size_t at = start;
+    char* to = out;
     int found = 0;
     while (found < lines && at < eof_mark_) {
       const size_t limit = std::min(eof_mark_, at + most + 1);
       size_t end = next_control(at, limit);
       if (end == limit || buf_[end] != '\n') break;
-      each(std::string_view(buf_.data() + at, end - at));
+      // A line that may be longer than the block is copied as it is; the block's bytes
+      // after a shorter one are overwritten by what follows it.
+      if (most < kCopySlack)
+        std::memcpy(to, buf_.data() + at, kCopySlack);
+      else
+        std::memcpy(to, buf_.data() + at, end - at);
+      to += end - at;
+      to[0] = '\r';
+      to[1] = '\n';
+      to += 2;
       at = end + 1;
       ++found;
     }
     lines = found;
+    written = static_cast<size_t>(to - out);
     return at - start;
   }
   // Whether a line feed alone ends a line (the file is read the unix way).

@@ -43,6 +43,13 @@ class OutputChannel {
     copy_in(p, text);
     copy_in(p + n, end);
   }
+  // Room for n bytes at the end of the buffer, to be written by the caller and then
+  // counted by commit (the bytes after those committed are left unsent).
+  char* reserve(size_t n) {
+    if (buffer_.size() - end_ < n) grow(n);
+    return buffer_.data() + end_;
+  }
+  void commit(size_t n) { end_ += n; }
   size_t buffered() const { return end_ - sent_; }
   // Marks the place after the bytes put so far; the sink is handed the mark once the
   // bytes before it have gone, just before the byte that follows it is sent.

@@ -155,6 +155,45 @@ TEST_F(SourceFileTest, LineEndAcrossTheBufferBoundary) {
   EXPECT_EQ(read_all(first + "\r\nY\n", LineEnds::unix), (std::vector<std::string>{first, "Y"}));
 }
 
+TEST_F(SourceFileTest, RunsOfLinesWithLfEndsAreCopiedWithCrLfEnds) {
+  // Lines of every length up to the page width, the last of them ending with the first
+  // buffer load, so that the copies read past their lines, up to past the data; then a
+  // line too long for the width, which ends the run.
+  const size_t buffer = 64 * 1024;
+  const size_t width = 96;
+  std::string content;
+  std::string expected;
+  auto add = [&](size_t n) {
+    std::string line(n, static_cast<char>('a' + n % 26));
+    content += line + "\n";
+    expected += line + "\r\n";
+  };
+  for (size_t n = 0; buffer - content.size() > 2 * (width + 1); n = (n + 1) % (width + 1)) add(n);
+  const size_t rest = buffer - content.size();
+  add(rest / 2 - 1);
+  add(rest - rest / 2 - 1);
+  ASSERT_EQ(content.size(), buffer);
+  const std::string too_long(width + 1, 'T');
+  SourceFile file;
+  ASSERT_EQ(file.open(write_file(content + too_long + "\nEND\n"), LineEnds::unix), 0);
+  std::string copied;
+  for (;;) {
+    ASSERT_EQ(file.load(), 0);
+    ASSERT_FALSE(file.at_end());
+    int lines = 64;
+    std::string out(64 * (width + 2) + SourceFile::kCopySlack, '\0');
+    size_t written = 0;
+    size_t taken = file.plain_lf_lines(0, width, lines, out.data(), written);
+    if (lines == 0) break;
+    copied.append(out, 0, written);
+    file.pass_over(taken);
+  }
+  EXPECT_TRUE(copied == expected);
+  std::string line;
+  ASSERT_EQ(read_line(file, line), 0);
+  EXPECT_EQ(line, too_long);
+}
+
 TEST_F(SourceFileTest, ReadsAVeryLongLineWhole) {
   std::string big(12 * 1024 * 1024, 'a');
   for (size_t i = 0; i < big.size(); i += 997) big[i] = static_cast<char>('0' + i % 10);
