@@ -1,6 +1,7 @@
 // The program entry: host options, the platform set up over the host, the run, and
 // the terminal given back on every way out.
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -256,6 +257,11 @@ int run_batch(Platform& io, const HostOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Memory freed at the top of the heap is kept for the next use up to 8 MiB rather than
+  // given back at once: the PDF printer frees some hundreds of KiB after each page (its
+  // page's drawing and compression state) and takes them again for the next, and the
+  // system would clear each of those pages anew every time.
+  mallopt(M_TRIM_THRESHOLD, 8 << 20);
   HostOptions options;
   Platform io;
   int status = set_up_host(std::vector<std::string>(argv + 1, argv + argc), options, io);

@@ -123,7 +123,7 @@ std::unique_ptr<PdfDocument> PdfDocument::start(const PaperSetup& paper, const S
   cairo_pdf_surface_set_metadata(d.surface, CAIRO_PDF_METADATA_CREATE_DATE,
                                  iso_date(paper.made).c_str());
   d.cr = cairo_create(d.surface);
-  // The listing page's own points from here on: its top left at (0, 0).
+  // The font is measured in the listing page's own points: its top left at (0, 0).
   cairo_translate(d.cr, l.left, l.top);
   cairo_scale(d.cr, l.scale, l.scale);
   cairo_set_font_face(d.cr, face);
@@ -142,6 +142,10 @@ std::unique_ptr<PdfDocument> PdfDocument::start(const PaperSetup& paper, const S
   cairo_font_extents_t font{};
   cairo_font_extents(d.cr, &font);
   d.baseline = (l.line_pitch - (font.ascent + font.descent)) / 2 + font.ascent;
+  // The glyphs are placed on the sheet itself, so that cairo has no transformation to
+  // make for each of them.
+  cairo_identity_matrix(d.cr);
+  cairo_set_font_size(d.cr, size * l.scale);
   cairo_set_source_rgb(d.cr, 0, 0, 0);
   cairo_scaled_font_t* scaled = cairo_get_scaled_font(d.cr);
   for (int byte = 32; byte < 256; ++byte) {
@@ -182,10 +186,12 @@ void PdfDocument::add_page(const PrintedPage& page) {
     // Columns beyond the sheet's right edge are off the paper.
     line = line.substr(0, std::min(line.size(), l.columns));
     line = line.substr(0, line.find_last_not_of(' ') + 1);
-    const double y = static_cast<double>(i) * l.line_pitch + d.baseline;
-    for (size_t column = 0; column < line.size(); ++column) {
+    const double y = l.top + l.scale * (static_cast<double>(i) * l.line_pitch + d.baseline);
+    // A line's leading blanks are left out: its first glyph is placed anyway.
+    for (size_t column = line.find_first_not_of(' '); column < line.size(); ++column) {
       const auto byte = static_cast<uint8_t>(line[column]);
-      d.glyphs.push_back({d.glyph_of[byte], static_cast<double>(column) * l.char_pitch, y});
+      d.glyphs.push_back(
+          {d.glyph_of[byte], l.left + l.scale * (static_cast<double>(column) * l.char_pitch), y});
     }
   }
   if (!d.glyphs.empty())
