@@ -22,19 +22,7 @@ namespace {
 
 using test::has;
 
-// The last screen of a screen log, as 25 rows without trailing blanks.
-std::string last_logged_screen(const std::string& log) {
-  size_t at = log.rfind("@@ screen");
-  if (at == std::string::npos) return "";
-  std::istringstream rows(log.substr(log.find('\n', at) + 1));
-  std::string row, out;
-  for (int r = 0; r < 25 && std::getline(rows, row); ++r) {
-    row.erase(row.find_last_not_of(' ') + 1);
-    out += row + "\n";
-  }
-  return out;
-}
-
+// Rows of a pane or screen, at most 25, without trailing blanks.
 std::string trimmed_rows(const std::string& pane) {
   std::istringstream rows(pane);
   std::string row, out;
@@ -45,11 +33,26 @@ std::string trimmed_rows(const std::string& pane) {
   return out;
 }
 
-TEST(RealTerminal, AListingRunInTmux) {
-  if (test::run_process({"tmux", "-V"}).status != 0) GTEST_SKIP() << "no tmux";
+// The last screen of a screen log, as 25 rows without trailing blanks.
+std::string last_logged_screen(const std::string& log) {
+  size_t at = log.rfind("@@ screen");
+  if (at == std::string::npos) return "";
+  return trimmed_rows(log.substr(log.find('\n', at) + 1));
+}
+
+// A run in tmux, with a folder of its own as drive C:.
+class RealTerminal : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (test::run_process({"tmux", "-V"}).status != 0) GTEST_SKIP() << "no tmux";
+    ASSERT_FALSE(dir.empty());
+  }
+
   test::TempFolder folder;
   const std::string& dir = folder.path();
-  ASSERT_FALSE(dir.empty());
+};
+
+TEST_F(RealTerminal, AListingRunInTmux) {
   folder.file("PROG.BAS", "10 PRINT \"HELLO\"\r\n20 END\r\n");
   std::string log = dir + "/screen.log";
   test::TmuxSession tmux({"env", "TERM=xterm-256color", STELVAN_BINARY,
@@ -82,8 +85,7 @@ TEST(RealTerminal, AListingRunInTmux) {
   EXPECT_NE(listing.find("END LISTING [ c:\\prog.bas ]"), std::string::npos);
 }
 
-TEST(RealTerminal, ATerminalThatCannotPlaceTheCursorGetsOneLine) {
-  if (test::run_process({"tmux", "-V"}).status != 0) GTEST_SKIP() << "no tmux";
+TEST_F(RealTerminal, ATerminalThatCannotPlaceTheCursorGetsOneLine) {
   struct Case {
     std::vector<std::string> env;
     std::string line;
@@ -175,11 +177,7 @@ class FifoPrinter {
 // The printer holds the program (for up to its 10-second time-out) at the printer test and
 // at the title page; meanwhile the terminal shows the screen of that step, and after Enter
 // on the time-out's report the report is gone while the retry waits.
-TEST(RealTerminal, APrinterThatHoldsTheProgramLeavesTheRightScreenUp) {
-  if (test::run_process({"tmux", "-V"}).status != 0) GTEST_SKIP() << "no tmux";
-  test::TempFolder folder;
-  const std::string& dir = folder.path();
-  ASSERT_FALSE(dir.empty());
+TEST_F(RealTerminal, APrinterThatHoldsTheProgramLeavesTheRightScreenUp) {
   folder.file("PROG.BAS", "10 PRINT \"HELLO\"\r\n20 END\r\n");
   FifoPrinter printer(dir + "/PRINTER");
   ASSERT_TRUE(printer.ready());
@@ -237,11 +235,7 @@ TEST(RealTerminal, APrinterThatHoldsTheProgramLeavesTheRightScreenUp) {
   EXPECT_NE(out.find("END LISTING [ c:\\prog.bas ]"), std::string::npos);
 }
 
-TEST(RealTerminal, TheWindowTitleShowsTheListingsProgressAndIsGivenBack) {
-  if (test::run_process({"tmux", "-V"}).status != 0) GTEST_SKIP() << "no tmux";
-  test::TempFolder folder;
-  const std::string& dir = folder.path();
-  ASSERT_FALSE(dir.empty());
+TEST_F(RealTerminal, TheWindowTitleShowsTheListingsProgressAndIsGivenBack) {
   // A pipe as the source holds the listing until the test writes it.
   const std::string fifo = dir + "/PIPE.BAS";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
@@ -269,11 +263,7 @@ TEST(RealTerminal, TheWindowTitleShowsTheListingsProgressAndIsGivenBack) {
   EXPECT_EQ(tmux.format("#{pane_title}"), "before");
 }
 
-TEST(RealTerminal, BatchModesProgressLineIsShownAndClearedAtTheEnd) {
-  if (test::run_process({"tmux", "-V"}).status != 0) GTEST_SKIP() << "no tmux";
-  test::TempFolder folder;
-  const std::string& dir = folder.path();
-  ASSERT_FALSE(dir.empty());
+TEST_F(RealTerminal, BatchModesProgressLineIsShownAndClearedAtTheEnd) {
   folder.file("A.BAS", "10 END\r\n");
   // A pipe as the source holds the listing until the test writes it.
   const std::string fifo = dir + "/PIPE.BAS";
@@ -304,11 +294,7 @@ TEST(RealTerminal, BatchModesProgressLineIsShownAndClearedAtTheEnd) {
   EXPECT_EQ(run.err.find('\r'), std::string::npos);
 }
 
-TEST(RealTerminal, AnErrorStopSaysItsCauseOnceTheTerminalIsGivenBack) {
-  if (test::run_process({"tmux", "-V"}).status != 0) GTEST_SKIP() << "no tmux";
-  test::TempFolder folder;
-  const std::string& dir = folder.path();
-  ASSERT_FALSE(dir.empty());
+TEST_F(RealTerminal, AnErrorStopSaysItsCauseOnceTheTerminalIsGivenBack) {
   folder.file("E.BAS", "10 REM\r\n$INCLUDE NOPE.INC\r\n");
   test::TmuxSession tmux({"sh", "-c", "\"$@\"; echo \"exit status $?\"; sleep 30", "sh", "env",
                           "TERM=xterm-256color", STELVAN_BINARY,
