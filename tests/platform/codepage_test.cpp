@@ -1,10 +1,12 @@
-// The code page 437 table: known glyphs, UTF-8 forms, the reverse look-up, and the upper
-// half against the C library's own conversion table.
+// The code page 437 table: known glyphs, UTF-8 forms, the reverse look-up, the upper
+// half against the C library's own conversion table, and the bulk converter against the
+// glyph table byte by byte.
 #include "platform/codepage.h"
 
 #include <gtest/gtest.h>
 #include <iconv.h>
 
+#include <random>
 #include <set>
 
 namespace stelvan {
@@ -68,6 +70,76 @@ TEST(Codepage, UpperHalfMatchesTheSystemTable) {
     EXPECT_EQ(cp437_to_unicode(static_cast<uint8_t>(b)), want) << "byte " << b;
   }
   iconv_close(cd);
+}
+
+// The bulk converter as it would be a byte at a time: each byte's glyph, in order.
+std::string glyph_by_glyph(std::string_view bytes) {
+  std::string out;
+  for (char c : bytes) out += cp437_to_utf8(static_cast<uint8_t>(c));
+  return out;
+}
+
+// The bulk converter copies blocks of 16 and 8 printable ASCII bytes at once, in slices of
+// 256 bytes; any other byte inside a block must send the block glyph by glyph.
+TEST(Codepage, BulkConverterMatchesTheGlyphsOneByOne) {
+  std::string all(256, '\0');
+  for (int b = 0; b < 256; ++b) all[b] = static_cast<char>(b);
+  EXPECT_EQ(cp437_text_to_utf8(all), glyph_by_glyph(all));
+  std::string reversed(all.rbegin(), all.rend());
+  EXPECT_EQ(cp437_text_to_utf8(reversed + all + reversed),
+            glyph_by_glyph(reversed + all + reversed));
+
+  // Every byte value at every place of a run of ASCII long enough for two blocks of 16,
+  // and the same byte alone in runs around those lengths. The bytes at the edges of the
+  // copied range (31, 32, 126, 127, 128) are the ones a wrong block test lets through.
+  for (int b = 0; b < 256; ++b) {
+    for (size_t at = 0; at < 40; ++at) {
+      std::string text(40, 'x');
+      text[at] = static_cast<char>(b);
+      ASSERT_EQ(cp437_text_to_utf8(text), glyph_by_glyph(text)) << "byte " << b << " at " << at;
+    }
+  }
+
+  // Lengths around the blocks (8, 16) and the slices (256), all ASCII and with one other
+  // byte at the start, the middle and the end.
+  const size_t lengths[] = {0,   1,   7,   8,   9,   15,  16,   17,   23,  24,  25,
+                            31,  32,  33,  255, 256, 257, 263,  264,  271, 272, 273,
+                            511, 512, 513, 767, 768, 769, 1023, 1024, 1025};
+  for (size_t length : lengths) {
+    std::string ascii(length, 'A');
+    for (size_t i = 0; i < length; ++i) ascii[i] = static_cast<char>(32 + i % 95);
+    EXPECT_EQ(cp437_text_to_utf8(ascii), ascii) << length;
+    if (length == 0) continue;
+    for (size_t at : {size_t{0}, length / 2, length - 1}) {
+      for (char other : {'\x1F', '\x7F', '\xB3', '\xFF'}) {
+        std::string text = ascii;
+        text[at] = other;
+        EXPECT_EQ(cp437_text_to_utf8(text), glyph_by_glyph(text))
+            << "length " << length << ", byte " << int(static_cast<uint8_t>(other)) << " at " << at;
+      }
+    }
+  }
+
+  // Random texts: mostly ASCII with a few others (blocks taken and left), and any bytes
+  // (three-byte glyphs filling a slice's buffer); appended to what the output holds.
+  std::mt19937 rng(20261231);
+  for (int round = 0; round < 400; ++round) {
+    const size_t length = std::uniform_int_distribution<size_t>(0, 1200)(rng);
+    const int others_in_100 = round % 2 == 0 ? 2 : 100;
+    std::string text(length, ' ');
+    for (char& c : text) {
+      c = std::uniform_int_distribution<int>(0, 99)(rng) < others_in_100
+              ? static_cast<char>(std::uniform_int_distribution<int>(0, 255)(rng))
+              : static_cast<char>(std::uniform_int_distribution<int>(32, 126)(rng));
+    }
+    std::string out = "kept";
+    append_cp437_as_utf8(text, out);
+    ASSERT_EQ(out, "kept" + glyph_by_glyph(text)) << "round " << round << ", length " << length;
+  }
+
+  // A slice of 256 bytes whose glyphs are all three bytes long fills the converter's buffer.
+  const std::string boxes(1000, '\xC4');
+  EXPECT_EQ(cp437_text_to_utf8(boxes), glyph_by_glyph(boxes));
 }
 
 TEST(Codepage, Utf8TextsBecomeCodePage437Bytes) {
