@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "runtime/errors.h"
+#include "support/host_files.h"
 #include "support/machine.h"
+#include "support/process.h"
 
 namespace stelvan {
 namespace {
@@ -76,6 +78,50 @@ TEST(KeysThatEnd, KeysThatLastToTheListingLeaveItToItsEnd) {
   EXPECT_EQ(m.run("/n=c:\\A.BAS"), 0);
   EXPECT_NE(m.printer->find("END LISTING [ c:\\A.BAS ]"), std::string::npos);
   EXPECT_EQ(m.io.status.lines(), "");
+}
+
+// The program with its keys from a file on standard input, its screens to a pipe: the
+// first screen that needs a key after the last one ends the run with one line. Run under
+// timeout(1), so that a program that would wait for ever is killed and the test fails.
+TEST(KeysThatEnd, TheProgramSaysWhereItsKeysRanOut) {
+  test::TempFolder folder;
+  folder.file("A.BAS", "10 PRINT \"A\"\r\n20 END\r\n");
+  folder.file("E.BAS", "10 REM\r\n$INCLUDE NOPE.INC\r\n");
+  const std::string dir = folder.path();
+  struct Case {
+    std::string keys;
+    std::vector<std::string> args;
+    int status;
+    std::string line;  // "" for none
+  };
+  const std::string ran_out = "stelvan: the keys on standard input ran out at ";
+  const Case cases[] = {
+      {"",
+       {"/n=c:A.BAS"},
+       130,
+       "stelvan: no keys came on standard input, and the include question needs one"},
+      {"n\r", {"/n=c:A.BAS"}, 130, ran_out + "the setup screen"},
+      {"n\r\r", {"/n=c:A.BAS"}, 130, ran_out + "the paper notice"},
+      {"n\r\x1b\r", {"/n=c:A.BAS"}, 130, ran_out + "the pause screen"},
+      {"y\r\r\r", {"/n=c:E.BAS"}, 130, ran_out + "the error report"},
+      {"n\r\r\r", {"--lpt1=/dev/full", "/n=c:A.BAS"}, 130, ran_out + "the printer question"},
+      {"c", {}, 130, ran_out + "the file finder"},
+      // Keys that last to the listing: it runs to its end.
+      {"n\r\r\r", {"/n=c:A.BAS"}, 0, ""},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.line.empty() ? "complete" : k.line);
+    std::vector<std::string> args = {"timeout",          "20",
+                                     STELVAN_BINARY,     "--fixed-clock=1992-09-23T10:15:00",
+                                     "--drive=C:" + dir, "--lpt1=" + dir + "/OUT.PRN"};
+    args.insert(args.end(), k.args.begin(), k.args.end());
+    test::ProcessResult r = test::run_process(args, k.keys);
+    EXPECT_EQ(r.status, k.status) << r.err;
+    if (k.line.empty())
+      EXPECT_FALSE(test::has(r.err, "keys")) << r.err;
+    else
+      EXPECT_TRUE(test::has(r.err, k.line + "\n")) << r.err;
+  }
 }
 
 }  // namespace
