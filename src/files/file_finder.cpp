@@ -227,6 +227,7 @@ bool confirm(Ctx& c, const Finder& f) {
 }  // namespace
 
 std::string file_finder(Ctx& c) {
+  KeyScreen screen(c, "the file finder");
   Finder f;
   Step step = Step::drive_prompt;
   for (;;) {

@@ -362,7 +362,8 @@ std::string help_text() {
       "Exit status: 0 when every listing reached its end; 1 when a listing stopped on\n"
       "an error or a file could not be listed (also \"file blank\" and a refused file\n"
       "type); 2 for a usage error; 130 when the run was ended before its end (the\n"
-      "pause screen's stop, Ctrl+Break, the end of scripted keys).\n";
+      "pause screen's stop, Ctrl+Break, SIGTERM or SIGHUP, a terminal that went away,\n"
+      "scripted keys that ran out where a screen needed one).\n";
   return text;
 }
 

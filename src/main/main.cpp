@@ -191,6 +191,13 @@ int set_up_host(const std::vector<std::string>& args, HostOptions& options, Plat
 // The run with the terminal, where there is one: the program run, the terminal given
 // back, then the last screen and what became of the listing told.
 int run_with_terminal(Platform& io, const HostOptions& options) {
+  // Keys from a person at a terminal and screens that go elsewhere: nobody would see
+  // what the keys answer.
+  if (::isatty(STDIN_FILENO) && !::isatty(STDOUT_FILENO)) {
+    std::cerr << "stelvan: standard output is not a terminal, so the screens cannot be shown; "
+                 "use -o TARGET for a listing without screens\n";
+    return 2;
+  }
   std::unique_ptr<ScreenLog> log;
   if (!options.screen_log.empty()) {
     log = std::make_unique<ScreenLog>(options.screen_log);

@@ -47,6 +47,7 @@ std::string command_line_option(Ctx& c, std::string_view key) {
 }
 
 bool ask_follow_includes(Ctx& c) {
+  KeyScreen screen(c, "the include question");
   for (;;) {
     cls(c);
     print_at(c, 12, 1, "do You Want To List All Programs found IN $include Statements ?");

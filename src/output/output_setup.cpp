@@ -115,6 +115,7 @@ int open_listing_channel(Ctx& c, const std::string& device_name) {
 }
 
 void setup_screen(Ctx& c, const std::string& settings_path) {
+  KeyScreen screen(c, "the setup screen");
   RunState& s = c.st;
   close_listing_channel(c);
   bool settings_changed = false;
@@ -170,6 +171,7 @@ void setup_screen(Ctx& c, const std::string& settings_path) {
 }
 
 void show_preprint_notice(Ctx& c, const std::string& device_name, int& line_count, int& mono) {
+  KeyScreen screen(c, "the paper notice");
   select_pages(c, mono == 0 ? 3 : 0, 0);
   cls(c);
   set_colors(c, 15, 0, 0);

@@ -3,6 +3,7 @@
 #include "output/printer_recovery.h"
 
 #include "runtime/console.h"
+#include "runtime/events.h"
 #include "runtime/line_input.h"
 #include "runtime/traps.h"
 #include "shell/error_report.h"
@@ -42,6 +43,7 @@ TrapVerdict printer_failure_recovery(Ctx& c, const BasicError& e) {
   print_line(c, "PRINTER SELECTED WAS " + device);
   row = 22;
   prompt_row(c, row, 0);
+  KeyScreen screen(c, "the printer question");
   std::string answer = input_line(c, "DO YOU WANT TO RESELECT THE PRINTER  Y/N ");
   if (upper_case(answer) == "Y") {
     // The test bytes that did not go out are dropped with the channel: that printer is

@@ -14,16 +14,20 @@ bool Keyboard::pass(const KeyPress& key) {
   return !(hook && hook(key));
 }
 
+std::optional<KeyPress> Keyboard::read(int timeout_ms) {
+  auto key = source_->read(timeout_ms);
+  if (key && !key->end_of_input) keys_came_ = true;
+  return key;
+}
+
 void Keyboard::pump() {
-  if (!source_->interactive()) {
-    if (source_->at_end()) {
-      KeyPress end;
-      end.end_of_input = true;
-      pass(end);
+  if (!source_->interactive()) return;
+  while (auto key = read(0)) {
+    // An ended source gives its end at every read: once is enough.
+    if (key->end_of_input) {
+      pass(*key);
+      return;
     }
-    return;
-  }
-  while (auto key = source_->read(0)) {
     if (pass(*key)) buffer_.push_back(*key);
   }
 }
@@ -44,7 +48,7 @@ std::optional<KeyPress> Keyboard::take() {
 std::optional<KeyPress> Keyboard::wait(int timeout_ms) {
   if (auto k = take()) return k;
   for (;;) {
-    auto key = source_->read(timeout_ms);
+    auto key = read(timeout_ms);
     if (!key) return std::nullopt;
     if (pass(*key)) return key;
     if (key->end_of_input || key->ctrl_break) return key;

@@ -36,7 +36,8 @@ struct KeyPress {
   uint8_t scan = 0;           // keyboard scan code
   uint8_t shift = 0;          // ShiftBits
   bool ctrl_break = false;    // Ctrl+Break (Ctrl+C on the host)
-  bool end_of_input = false;  // scripted input has run out: treated like Ctrl+Break
+  bool end_of_input = false;  // the source has ended: a script's keys ran out, or the
+                              // terminal went away (hung up, or an error reading it)
   bool lock_key = false;      // a lock key (Scroll Lock) that delivers no character
 };
 
@@ -49,10 +50,9 @@ class KeySource {
   // the program waits for a key.
   virtual bool interactive() const = 0;
   // The next press; nullopt when none arrives within timeout_ms (-1: wait for one), or
-  // when a signal ends the wait early.
+  // when a signal ends the wait early; once the source has ended, a press with
+  // end_of_input at every call.
   virtual std::optional<KeyPress> read(int timeout_ms) = 0;
-  // Scripts: true once their keys have come to an end, looked at without waiting.
-  virtual bool at_end() { return false; }
   // Lets up to timeout_ms pass, less when a key (of an interactive source) or a signal
   // comes first; nothing is read.
   virtual void idle(int timeout_ms);
@@ -65,27 +65,35 @@ class Keyboard {
   // Sees every press before the type-ahead buffer; returning true takes it away.
   std::function<bool(const KeyPress&)> hook;
 
-  // Interactive sources: moves presses that have arrived through the hook into the buffer.
-  // Scripts: the end of their keys goes through the hook as it is noticed.
+  // Interactive sources: moves presses that have arrived through the hook into the buffer;
+  // the end of the source goes through the hook once per call. Scripts are not read.
   void pump();
   // Lets up to timeout_ms pass, less when a key or a signal comes first.
   void idle(int timeout_ms) { source_->idle(timeout_ms); }
   bool key_waiting();
   // Takes the next press from the buffer, without waiting.
   std::optional<KeyPress> take();
-  // Waits at most timeout_ms (-1: for ever) for a press that passes the hook.
+  // Waits at most timeout_ms (-1: for ever) for a press that passes the hook; the end of
+  // the source and Ctrl+Break are returned also when the hook takes them.
   std::optional<KeyPress> wait(int timeout_ms);
   // Discards the presses typed ahead.
   void flush();
   // Puts a press into the buffer as if typed ahead (after the hook).
   void type_ahead(const KeyPress& key);
   bool interactive() const { return source_->interactive(); }
-  void set_source(std::unique_ptr<KeySource> source) { source_ = std::move(source); }
+  // True once the source has given a press other than its end.
+  bool keys_came() const { return keys_came_; }
+  void set_source(std::unique_ptr<KeySource> source) {
+    source_ = std::move(source);
+    keys_came_ = false;
+  }
 
  private:
   bool pass(const KeyPress& key);
+  std::optional<KeyPress> read(int timeout_ms);
   std::unique_ptr<KeySource> source_;
   std::deque<KeyPress> buffer_;
+  bool keys_came_ = false;
 };
 
 // A script held in memory: hands out its presses when the program waits for a key, then

@@ -44,6 +44,8 @@ constexpr const char* kKittyPop = "\x1b[<u";
 constexpr const char* kTitlePush = "\x1b[22;0t";
 constexpr const char* kTitlePop = "\x1b[23;0t";
 constexpr int kKittyQueryTimeoutMs = 200;
+// At the end: how long a terminal may take to answer the query that closes its input.
+constexpr int kExitAnswerTimeoutMs = 500;
 // Scripted input: a sequence's bytes normally arrive together; a lone Escape at the end of
 // what a feeding program has sent so far counts after this long.
 constexpr int kScriptEscapeTimeoutMs = 500;
@@ -95,26 +97,6 @@ class FdByteSource : public ByteSource {
 
   void unget(int byte) override { pending_.push_back(byte); }
 
-  // True when the bytes have come to their end, without waiting: what has arrived is
-  // read ahead and kept for the keys to come.
-  bool at_end() {
-    if (!pending_.empty() || pos_ < filled_) return false;
-    if (ended_) return true;
-    struct pollfd p {
-      fd_, POLLIN, 0
-    };
-    if (::poll(&p, 1, 0) <= 0) return false;
-    ssize_t n = ::read(fd_, buf_.data(), buf_.size());
-    if (n > 0) {
-      filled_ = static_cast<size_t>(n);
-      pos_ = 0;
-      return false;
-    }
-    if (n < 0 && (errno == EINTR || errno == EAGAIN)) return false;
-    ended_ = true;
-    return true;
-  }
-
   // Waits up to timeout_ms for a byte (when `bytes`) or a signal, without reading.
   void idle(int timeout_ms, bool bytes) {
     if (bytes && (!pending_.empty() || pos_ < filled_ || ended_)) return;
@@ -145,7 +127,6 @@ class DecodingKeySource : public KeySource {
   std::optional<KeyPress> read(int timeout_ms) override {
     return decoder_.decode(*in_, timeout_ms);
   }
-  bool at_end() override { return !interactive_ && in_->at_end(); }
   void idle(int timeout_ms) override { in_->idle(timeout_ms, interactive_); }
 
  private:
@@ -182,15 +163,52 @@ void write_all(int fd, const char* data, size_t length) {
   }
 }
 
+int64_t now_ms() {
+  struct timespec ts {};
+  ::clock_gettime(CLOCK_MONOTONIC, &ts);
+  return int64_t{ts.tv_sec} * 1000 + ts.tv_nsec / 1'000'000;
+}
+
 // Key reports still on their way (the kitty protocol reports releases too) would reach
-// the shell once the program has ended: what has arrived by the time the keyboard flags
-// are popped, and what the terminal sends in the moment after, is dropped.
+// the shell once the program has ended. The terminal answers a device attributes query
+// after every byte it sent before, so, with the keyboard flags popped, what comes up to
+// that answer is read and dropped; a terminal that does not answer is given
+// kExitAnswerTimeoutMs, one that has gone (end of input, a read error) none. Raw mode must
+// still be on, so that the answer is read without a line end. Signal-safe.
 void discard_pending_input() {
-  ::tcdrain(STDOUT_FILENO);
-  struct timespec settle {
-    0, 20'000'000
-  };
-  ::nanosleep(&settle, nullptr);
+  static constexpr char kQuery[] = "\x1b[c";
+  write_all(STDOUT_FILENO, kQuery, sizeof kQuery - 1);
+  int64_t deadline = now_ms() + kExitAnswerTimeoutMs;
+  // Where the answer ESC [ ? ... c stands: 0 none of it, 1 ESC, 2 ESC [, 3 its parameters.
+  int matched = 0;
+  bool answered = false;
+  while (!answered) {
+    int64_t left = deadline - now_ms();
+    if (left <= 0) break;
+    struct pollfd p {
+      STDIN_FILENO, POLLIN, 0
+    };
+    int r = ::poll(&p, 1, static_cast<int>(left));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) break;
+    char chunk[256];
+    ssize_t n = ::read(STDIN_FILENO, chunk, sizeof chunk);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (n <= 0) break;
+    for (ssize_t i = 0; i < n && !answered; ++i) {
+      char b = chunk[i];
+      if (b == '\x1b') {
+        matched = 1;
+      } else if (matched == 1) {
+        matched = b == '[' ? 2 : 0;
+      } else if (matched == 2) {
+        matched = b == '?' ? 3 : 0;
+      } else if (matched == 3 && b >= 0x40 && b <= 0x7E) {
+        answered = b == 'c';
+        matched = 0;
+      }
+    }
+  }
   ::tcflush(STDIN_FILENO, TCIFLUSH);
 }
 
@@ -201,8 +219,8 @@ void restore_raw() {
   g_taken = 0;
   int saved_errno = errno;
   write_all(STDOUT_FILENO, g_restore_bytes, g_restore_length);
-  ::tcsetattr(STDIN_FILENO, TCSADRAIN, &g_saved_termios);
   discard_pending_input();
+  ::tcsetattr(STDIN_FILENO, TCSADRAIN, &g_saved_termios);
   errno = saved_errno;
 }
 
@@ -256,12 +274,6 @@ void remove_handlers() {
 
 void restore_at_exit() {
   restore_terminal();
-}
-
-int64_t now_ms() {
-  struct timespec ts {};
-  ::clock_gettime(CLOCK_MONOTONIC, &ts);
-  return int64_t{ts.tv_sec} * 1000 + ts.tv_nsec / 1'000'000;
 }
 
 // A terminfo string capability, empty when the terminal has none. Padding ($<5>) is
@@ -405,9 +417,9 @@ void Terminal::Impl::finish() {
   if (g_taken) {
     if (kitty) write_all(STDOUT_FILENO, kKittyPop, std::strlen(kKittyPop));
     write_all(STDOUT_FILENO, kTitlePop, std::strlen(kTitlePop));
+    discard_pending_input();
     ::endwin();
     ::tcsetattr(STDIN_FILENO, TCSADRAIN, &g_saved_termios);
-    discard_pending_input();
     g_taken = 0;
   }
   if (screen != nullptr) {

@@ -35,6 +35,19 @@ void show_progress(Ctx& c) {
   }
 }
 
+// Scripted keys that have run out where the run needs one: the run ends as a stop does,
+// with a line that names the screen that waits.
+[[noreturn]] void keys_ran_out(Ctx& c) {
+  const char* screen =
+      c.st.key_screen != nullptr ? c.st.key_screen : "a screen that waits for a key";
+  if (c.io.keyboard.keys_came())
+    c.io.status.line(std::string("stelvan: the keys on standard input ran out at ") + screen);
+  else
+    c.io.status.line(std::string("stelvan: no keys came on standard input, and ") + screen +
+                     " needs one");
+  throw ProgramEnd{kStatusEndedByUser};
+}
+
 // A pending pause request goes to the pause screen, when the pause keys are installed.
 void serve_pause(Ctx& c) {
   if (c.st.pause_pending && c.st.pause_screen != nullptr) c.st.pause_screen(c);
@@ -43,10 +56,13 @@ void serve_pause(Ctx& c) {
 
 void attach_keyboard_hook(Ctx& c) {
   c.io.keyboard.hook = [&c](const KeyPress& k) {
-    if (k.ctrl_break || k.end_of_input) {
+    // A terminal that has gone ends the run as Ctrl+Break does; a script's keys that have
+    // run out are left to the wait that needs the next one.
+    if (k.ctrl_break || (k.end_of_input && c.io.keyboard.interactive())) {
       c.st.break_pending = true;
       return true;
     }
+    if (k.end_of_input) return false;
     if (pause_key_taken(c, k)) return true;
     // A lock key delivers no character: one that no trap takes goes no further.
     return k.lock_key;
@@ -114,6 +130,7 @@ KeyPress wait_line_key(Ctx& c) {
     // Nothing but a key or a signal (a resize: drawn again; a stop) ends the wait.
     auto key = c.io.keyboard.wait(-1);
     check_break(c);
+    if (key && key->end_of_input) keys_ran_out(c);
     if (key) return *key;
     present(c, false);
   }

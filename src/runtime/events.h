@@ -5,7 +5,7 @@
 
 namespace stelvan {
 
-// Sees every key press first: Ctrl+Break and the end of scripted input mark a break;
+// Sees every key press first: Ctrl+Break and the end of a terminal's input mark a break;
 // the pause-key traps take their keys away. Installed once per Ctx.
 void attach_keyboard_hook(Ctx& c);
 
@@ -21,7 +21,8 @@ void check_break(Ctx& c);
 // Waits n seconds; the event check runs on every tick.
 void wait_seconds(Ctx& c, int seconds);
 // Waits for one key press (not echoed); a pause requested meanwhile is served when
-// the wait ends, before the key is returned.
+// the wait ends, before the key is returned. Scripted keys that have run out end the
+// run here (130), with a line naming the screen that waits (see KeyScreen).
 KeyPress wait_key(Ctx& c);
 // Waits for one key of a typed line: a pause requested meanwhile stays pending until
 // the line has ended with its Enter.
@@ -35,5 +36,19 @@ void present(Ctx& c, bool log);
 // bytes), so that the terminal shows what the program is doing meanwhile.
 void present_changes(Ctx& c);
 void ring_bell(Ctx& c);
+
+// Names the screen whose key waits follow ("the setup screen"), for the line that says
+// where scripted keys ran out, for as long as it lives; the name before comes back then.
+class KeyScreen {
+ public:
+  KeyScreen(Ctx& c, const char* name) : c_(c), before_(c.st.key_screen) { c.st.key_screen = name; }
+  ~KeyScreen() { c_.st.key_screen = before_; }
+  KeyScreen(const KeyScreen&) = delete;
+  KeyScreen& operator=(const KeyScreen&) = delete;
+
+ private:
+  Ctx& c_;
+  const char* before_;
+};
 
 }  // namespace stelvan

@@ -59,6 +59,7 @@ struct RunState {
   PauseScreen pause_screen = nullptr;
   bool break_pending = false;
   uint32_t event_counter = 0;
+  const char* key_screen = nullptr;  // the screen whose key waits come now (KeyScreen)
   // File finder: the search path of the directory being listed
   std::string search_path;
   // Listing engine

@@ -86,6 +86,7 @@ std::string binary_text(uint16_t code) {
 }  // namespace
 
 float error_report(Ctx& c, float error_number) {
+  KeyScreen screen(c, "the error report");
   RunState& s = c.st;
   const bool mono = s.monochrome_display != 0;
   const long number = std::lround(error_number);

@@ -36,6 +36,7 @@ void draw_pause_screen(Ctx& c, bool monochrome) {
 
 // One pause screen, until an answer that leaves it. Returns when the run continues.
 void run_pause_screen(Ctx& c) {
+  KeyScreen screen(c, "the pause screen");
   bool monochrome = c.st.monochrome_display != 0;
   if (monochrome)
     select_pages(c, 0, 0);

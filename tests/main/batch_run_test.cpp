@@ -189,11 +189,13 @@ TEST(InteractiveRun, ExitStatusAndStopLineTellHowFarTheListingGot) {
     const char* listing_line;  // the end of the line on where the listing went
   } cases[] = {
       {"complete", "n\r\r\r", "c:\\A.BAS", 0, "", "(LPT1, text, 3 pages)\n"},
-      {"keys ran out at the notice", "n\r\r", "c:\\A.BAS", 130, "", "nothing was listed"},
+      {"keys ran out at the notice", "n\r\r", "c:\\A.BAS", 130,
+       "stelvan: the keys on standard input ran out at the paper notice\n", "nothing was listed"},
       {"error stop at an include", "y\r\r\r\r", "c:\\E.BAS", 1,
        "stelvan: stopped at line 3 of c:\\E.BAS: include file 'NOPE.INC': 53 FILE NOT FOUND\n",
        "(LPT1, text, 2 pages), stopped before its end\n"},
-      {"error report left by the end of the keys", "y\r\r\r", "c:\\E.BAS", 130, "",
+      {"error report left by the end of the keys", "y\r\r\r", "c:\\E.BAS", 130,
+       "stelvan: the keys on standard input ran out at the error report\n",
        "stopped before its end\n"},
       {"empty main file", "n\r\r\r\r", "c:\\EMPTY.BAS", 1,
        "stelvan: stopped at c:\\EMPTY.BAS: 62 INPUT PAST END\n", "stopped before its end\n"},

@@ -207,11 +207,13 @@ TEST(PrinterReportKeys, APausePendingAtAReportLeavesTheReportToBeSeen) {
   EXPECT_NE(bytes->find("20 END\r\n"), std::string::npos);
 }
 
-// Scripted keys that end while an endless source is listed end the run as Ctrl+Break.
-TEST(ScriptedKeysEnd, KeysEndingDuringAnEndlessSourceEndTheRun) {
+// Scripted keys that end while an endless source is listed leave the listing going, as
+// any endless copy, until the printer stops it; its report is the wait that ends the run.
+TEST(ScriptedKeysEnd, AnEndlessSourceIsListedOnUntilTheFirstWaitForAKey) {
   test::TestMachine m;
   m.io.drives.map('D', "/dev");
   m.write_settings("lpt1:", 66, 96, true);
+  m.printer_failures = {{4u << 20, 27}};
   int keys[2];
   ASSERT_EQ(::pipe2(keys, O_CLOEXEC), 0);
   const std::string script = "n\r\r\r";
@@ -220,8 +222,9 @@ TEST(ScriptedKeysEnd, KeysEndingDuringAnEndlessSourceEndTheRun) {
   m.io.keyboard.set_source(script_key_source(keys[0]));
   EXPECT_EQ(m.run("/n=d:\\zero"), kStatusEndedByUser);
   ::close(keys[0]);
-  // Noticed at the first event check of the listing: a few hundred lines at most.
-  EXPECT_LT(m.printer->size(), 256u * 1024);
+  EXPECT_GE(m.printer->size(), 4u << 20);
+  EXPECT_EQ(m.io.status.lines(),
+            "stelvan: the keys on standard input ran out at the error report\n");
 }
 
 }  // namespace

@@ -177,6 +177,7 @@ TEST(TerminalProbe, DrawsAndReadsKeys) {
 struct PtyRun {
   std::string output;  // every byte the child wrote to the terminal
   std::string key;     // the key the child read, as "ch=.. scan=.. lock=.."
+  std::string left;    // what the child's input still held once it had given it back
   int wait_status = 0;
   bool echo_restored = false;
 };
@@ -185,8 +186,11 @@ enum class PtyEnd { stop, sigterm, sigpipe };
 
 // Runs Terminal::start in a child on a new pseudo-terminal (TERM=xterm). The parent plays
 // the terminal: it answers the protocol query with `reply` once it arrives, then types
-// `typed` once the child is set up, and collects the output until the child is gone.
-PtyRun run_on_pty(const std::string& reply, const std::string& typed, PtyEnd end) {
+// `typed` once the child is set up, and collects the output until the child is gone. A
+// while after the keyboard flags are popped it sends `late` (key reports still on their
+// way), then the answer to a device attributes query.
+PtyRun run_on_pty(const std::string& reply, const std::string& typed, PtyEnd end,
+                  const std::string& late = "") {
   PtyRun r;
   int master = ::posix_openpt(O_RDWR | O_NOCTTY);
   EXPECT_GE(master, 0);
@@ -216,14 +220,36 @@ PtyRun run_on_pty(const std::string& reply, const std::string& typed, PtyEnd end
     }
     ssize_t ignored = ::write(report[1], line.data(), line.size());
     (void)ignored;
-    ::close(report[1]);
     if (t && end != PtyEnd::stop) ::raise(end == PtyEnd::sigterm ? SIGTERM : SIGPIPE);
     if (t) t->stop();
+    // What is left for the shell: read without waiting for a line end.
+    struct termios given_back {};
+    ::tcgetattr(STDIN_FILENO, &given_back);
+    struct termios modes = given_back;
+    modes.c_lflag &= ~static_cast<tcflag_t>(ICANON);
+    modes.c_cc[VMIN] = 0;
+    modes.c_cc[VTIME] = 0;
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &modes);
+    std::string left = "\n";
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
+    while (std::chrono::steady_clock::now() < until) {
+      struct pollfd p {
+        STDIN_FILENO, POLLIN, 0
+      };
+      char buf[256];
+      if (::poll(&p, 1, 50) > 0)
+        for (ssize_t n; (n = ::read(STDIN_FILENO, buf, sizeof buf)) > 0;)
+          left.append(buf, static_cast<size_t>(n));
+    }
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &given_back);
+    ignored = ::write(report[1], left.data(), left.size());
+    ::close(report[1]);
     ::_exit(0);
   }
   ::close(report[1]);
   bool replied = false;
   bool sent = false;
+  bool late_sent = late.empty();
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   bool child_done = false;
   while (std::chrono::steady_clock::now() < deadline) {
@@ -250,6 +276,13 @@ PtyRun run_on_pty(const std::string& reply, const std::string& typed, PtyEnd end
       (void)ignored;
       sent = true;
     }
+    if (sent && !late_sent && has(r.output, "\x1b[<u")) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      const std::string answer = late + "\x1b[?62;22c";
+      ssize_t ignored = ::write(master, answer.data(), answer.size());
+      (void)ignored;
+      late_sent = true;
+    }
     if (!child_done && ::waitpid(pid, &r.wait_status, WNOHANG) == pid) child_done = true;
   }
   if (!child_done) {
@@ -259,6 +292,10 @@ PtyRun run_on_pty(const std::string& reply, const std::string& typed, PtyEnd end
   char buf[256];
   for (ssize_t n; (n = ::read(report[0], buf, sizeof buf)) > 0;) r.key.append(buf, n);
   ::close(report[0]);
+  if (size_t at = r.key.find('\n'); at != std::string::npos) {
+    r.left = r.key.substr(at + 1);
+    r.key.erase(at);
+  }
   struct termios modes {};
   int slave = ::open(slave_name.c_str(), O_RDWR | O_NOCTTY);
   if (slave >= 0 && ::tcgetattr(slave, &modes) == 0)
@@ -283,6 +320,19 @@ TEST(TerminalPty, KittyProtocolIsPushedAndPopped) {
   size_t leave = find_after(r.output, "\x1b[?1049l", pop);
   EXPECT_NE(leave, std::string::npos) << "alternate screen, push, pop, leave, in this order";
   EXPECT_TRUE(WIFEXITED(r.wait_status));
+  EXPECT_TRUE(r.echo_restored);
+}
+
+// Key reports that arrive some time after the flags are popped (a release of the last key
+// pressed) are read up to the answer of the query sent after the pop and dropped: none
+// is left for the shell.
+TEST(TerminalPty, KeyReportsOnTheirWayAtTheEndAreNotLeftForTheShell) {
+  PtyRun r = run_on_pty("\x1b[?0u\x1b[?62;22c", "x", PtyEnd::stop, "\x1b[120;1:3u\x1b[13;1:3u");
+  if (r.key == "no terminal") GTEST_SKIP() << "no xterm terminfo entry";
+  EXPECT_EQ(r.key, "ch=120 scan=45 lock=0");
+  size_t pop = r.output.find("\x1b[<u");
+  EXPECT_NE(find_after(r.output, "\x1b[c", pop), std::string::npos) << "a query after the pop";
+  EXPECT_EQ(r.left, "");
   EXPECT_TRUE(r.echo_restored);
 }
 

@@ -18,7 +18,7 @@ struct ProcessResult {
 // and error captured, or its standard output written to the host file `out_path` when
 // that is given; TMUX is left out of the environment so that tests also run from
 // inside a tmux session. With input_stays_open the input does not end while the
-// program runs (scripted keys that end stop a run like Ctrl+Break).
+// program runs (scripted keys that end stop a run at its next screen that waits).
 ProcessResult run_process(const std::vector<std::string>& args, const std::string& input = "",
                           const std::string& out_path = "", bool input_stays_open = false);
 
