@@ -540,6 +540,33 @@ TEST(HostPrinters, ThePdfIsCompleteOnEveryWayOut) {
   }
 }
 
+// A document spooled for a printer command that fails is handed to it again only when
+// the error report is answered with a retry; the stop that follows does not run it.
+TEST(HostPrinters, AFailingSpooledCommandRunsAgainOnlyAtARetry) {
+  struct Case {
+    std::vector<std::string> answers;
+    const char* runs;
+  } cases[] = {{{"q"}, "run\n"}, {{"", "q"}, "run\nrun\n"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answers.size());
+    test::TestMachine m;
+    m.write_file("PROG.BAS", source(10));
+    m.write_settings("lpt1:", 66, 80, true);
+    const std::string command =
+        "sh -c 'cat > " + m.dir + "/job; echo run >> " + m.dir + "/runs; exit 1'";
+    m.io.printer_ports.map("lpt1", test::target("text:|" + command));
+    auto seen = test::answer_screens(m, "n", c.answers);
+    EXPECT_EQ(m.run("/n=c:\\PROG.BAS"), 1);
+    EXPECT_EQ(seen->reports.size(), c.answers.size());
+    EXPECT_EQ(m.read_file("runs"), c.runs);
+    EXPECT_NE(m.read_file("job").find("END LISTING"), std::string::npos);
+    EXPECT_EQ(report_text(m.io.printer_ports.reports(), m.io.listings),
+              "stelvan: the listing was not printed: the command \"" + command +
+                  "\" failed (LPT1, text, 2 pages)\nstelvan: the printer command \"" + command +
+                  "\" ended with exit status 1\n");
+  }
+}
+
 // SIGTERM or SIGHUP in the middle of the listing end the run as Ctrl+Break does: the
 // document is finished where it stands and takes the place of the older one.
 TEST(HostPrinters, AStopSignalFinishesThePdfInPlaceOfTheOldOne) {
