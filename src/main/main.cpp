@@ -89,15 +89,20 @@ int print_answer(const std::string& text) {
 // A step of the host set-up: kGoOn when the run goes on, otherwise the exit status.
 constexpr int kGoOn = -1;
 
-int usage_error(const std::string& message) {
-  std::cerr << message << "\nTry 'stelvan --help' for more information.\n";
+// A usage error: "stelvan: SUBJECT: PROBLEM" and the pointer to --help; exit status 2.
+int usage_error(const std::string& subject, const std::string& problem) {
+  std::cerr << "stelvan: " << subject << ": " << problem
+            << "\nTry 'stelvan --help' for more information.\n";
   return 2;
 }
 
 // The command line; --help and --version are answered here.
 int read_options(const std::vector<std::string>& args, HostOptions& options) {
   std::string error;
-  if (!parse_host_options(args, options, error)) return usage_error(error);
+  if (!parse_host_options(args, options, error)) {
+    std::cerr << error << "\nTry 'stelvan --help' for more information.\n";
+    return 2;
+  }
   if (options.help) return print_answer(help_text());
   if (options.version) return print_answer("Stelvan Full Lister 0.67\n");
   return kGoOn;
@@ -107,8 +112,7 @@ int read_options(const std::vector<std::string>& args, HostOptions& options) {
 int check_screen_log(const HostOptions& options) {
   if (options.screen_log.empty()) return kGoOn;
   int fd = ::open(options.screen_log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
-  if (fd < 0)
-    return usage_error("stelvan: --screen-log=" + options.screen_log + ": " + std::strerror(errno));
+  if (fd < 0) return usage_error("--screen-log=" + options.screen_log, std::strerror(errno));
   ::close(fd);
   return kGoOn;
 }
@@ -130,12 +134,12 @@ int read_targets(const HostOptions& options, HostConfig& config, RunOptions& run
   std::string problem;
   for (const auto& [port, text] : options.devices) {
     std::optional<PrinterTarget> target = parse_printer_target(text, problem);
-    if (!target) return usage_error("stelvan: --" + port + ": " + problem);
+    if (!target) return usage_error("--" + port, problem);
     config.targets.emplace_back(port, std::move(*target));
   }
   if (options.output) {
     run.output = parse_printer_target(*options.output, problem);
-    if (!run.output) return usage_error("stelvan: -o: " + problem);
+    if (!run.output) return usage_error("-o", problem);
   }
   return kGoOn;
 }
@@ -188,20 +192,24 @@ int take_source_files(HostOptions& options, Platform& io, const std::string& sta
   return kGoOn;
 }
 
-// The printer ports: their targets in order (a later one for a port wins), the folder of
-// the PRN files, and the sheet of the PDF printer.
+// The printer ports: their targets in order (a later one for a port wins), and the
+// folder of the PRN files.
 void set_up_printer_ports(PrinterPorts& ports, const std::string& start_folder,
-                          const HostConfig& config, const HostOptions& options) {
+                          const HostConfig& config) {
   ports.set_start_folder(start_folder);
   for (const auto& [port, target] : config.targets) ports.map(port, target);
-  ports.set_sheet(options.paper ? *options.paper : config.paper ? *config.paper : system_sheet());
 }
 
-// What the run takes from the command line as it is, and the clock.
+// The sheet of the PDF printer: --paper's, else the configuration file's, else the
+// system's paper.
+Sheet pdf_sheet(const HostOptions& options, const HostConfig& config) {
+  return options.paper ? *options.paper : config.paper ? *config.paper : system_sheet();
+}
+
+// What the run takes from the command line as it is.
 void take_run_options(const HostOptions& options, Platform& io) {
   io.run.batch = options.batch;
   io.run.layout = options.layout;
-  if (options.fixed_clock) io.clock = std::make_unique<FixedClock>(*options.fixed_clock);
   io.command_tail = options.command_tail;
   io.line_ends = options.line_ends;
   io.qb_includes = options.qb_includes;
@@ -209,8 +217,8 @@ void take_run_options(const HostOptions& options, Platform& io) {
 }
 
 // The host set-up, step by step: the options, the log, the configuration, the targets,
-// the drives and the start folder, the files, the printer ports and the sheet, and the
-// clock. kGoOn when the run goes on, otherwise the exit status.
+// the drives and the start folder, the files, the printer ports, the sheet, the clock and
+// the rest of the options. kGoOn when the run goes on, otherwise the exit status.
 int set_up_host(const std::vector<std::string>& args, HostOptions& options, Platform& io) {
   HostConfig config;
   if (int status = read_options(args, options); status != kGoOn) return status;
@@ -222,7 +230,9 @@ int set_up_host(const std::vector<std::string>& args, HostOptions& options, Plat
   std::string start_folder = std::filesystem::current_path(ec).string();
   enter_start_folder(io.drives, start_folder);
   if (int status = take_source_files(options, io, start_folder); status != kGoOn) return status;
-  set_up_printer_ports(io.printer_ports, start_folder, config, options);
+  set_up_printer_ports(io.printer_ports, start_folder, config);
+  io.printer_ports.set_sheet(pdf_sheet(options, config));
+  if (options.fixed_clock) io.clock = std::make_unique<FixedClock>(*options.fixed_clock);
   take_run_options(options, io);
   return kGoOn;
 }
