@@ -207,6 +207,22 @@ TEST_F(PrinterWaitsHost, ASpooledDocumentGoesWholeToTheCommandAndAgainAtTheRetry
   EXPECT_EQ(printed.find("LINE 0\n", 1), std::string::npos) << "the document once";
 }
 
+TEST_F(PrinterWaitsHost, ASpooledJobThatFailedIsNotRunAgainWhenTheRunStops) {
+  const std::string runs = at("runs");
+  OutputChannel channel;
+  ASSERT_TRUE(open_channel(channel, "text:|sh -c 'echo run >>" + runs + "; exit 1'"));
+  channel.put("LINE\r\n");
+  EXPECT_EQ(channel.close(), kDeviceIoError);
+  EXPECT_TRUE(ports.reports().back()->not_printed);
+  // The run ends (an error stop, batch mode): the document is not handed on again.
+  channel.stop_waiting();
+  EXPECT_EQ(channel.close(), kDeviceIoError);
+  channel.discard();
+  EXPECT_EQ(test::read_file(runs), "run\n");
+  EXPECT_NE(report_text(ports.reports()).find("stelvan: the listing was not printed: the command"),
+            std::string::npos);
+}
+
 TEST_F(PrinterWaitsHost, ADocumentReplacesTheFileOnlyWhenComplete) {
   const std::string path = at("listing.txt");
   tmp.file("listing.txt", "old listing");
