@@ -46,8 +46,8 @@ void list(benchmark::State& state, bool batch) {
     io.drives.map('C', dir);
     io.drives.set_current_drive('C');
     io.clock = std::make_unique<FixedClock>(ClockReading{1992, 9, 23, 10, 15, 30, 0});
-    io.devices.set_start_folder(dir);
-    io.devices.map("lpt1", dir + "/listing.prn");
+    io.printer_ports.set_start_folder(dir);
+    io.printer_ports.map("lpt1", path_target(dir + "/listing.prn"));
     io.program_path = dir + "/stelvan";
     io.run.layout = {96, 66, 6, true, false};
     if (batch) {

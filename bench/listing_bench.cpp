@@ -61,8 +61,8 @@ void list_file(benchmark::State& state, const std::string& name, size_t bytes) {
     io.drives.map('C', bench_folder());
     io.drives.set_current_drive('C');
     io.clock = std::make_unique<FixedClock>(ClockReading{1992, 9, 23, 10, 15, 30, 0});
-    io.devices.set_start_folder(bench_folder());
-    io.devices.map("lpt1", bench_folder() + "/listing.prn");
+    io.printer_ports.set_start_folder(bench_folder());
+    io.printer_ports.map("lpt1", path_target(bench_folder() + "/listing.prn"));
     io.program_path = bench_folder() + "/stelvan";
     std::deque<KeyPress> keys;
     for (char ch : std::string("n\r\r\r")) keys.push_back(KeyPress{static_cast<uint8_t>(ch)});

@@ -11,7 +11,8 @@
 #include <memory>
 #include <thread>
 
-#include "platform/host_sinks.h"
+#include "platform/device_sink.h"
+#include "platform/error_numbers.h"
 #include "platform/printer_report.h"
 #include "platform/run_signals.h"
 #include "platform/terminal.h"
@@ -103,14 +104,13 @@ BENCHMARK(BM_TimedWait)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTi
 // A pipe nobody reads, full: the write waits out its device time-out.
 void BM_PrinterTakingNothing(benchmark::State& state) {
   install_run_signals();
-  Drives drives;
   PrinterWaits waits{kWaitMs, {signal_wake_fd()}};
   int printer[2];
   (void)!::pipe2(printer, O_CLOEXEC);
   const std::string fifo = "/proc/self/fd/" + std::to_string(printer[1]);
   std::string data(1 << 20, 'x');
   measure(state, [&] {
-    auto opened = open_destination("LPT1", fifo, drives, waits, std::make_shared<PrinterReport>());
+    auto opened = open_device_sink("LPT1", fifo, waits, std::make_shared<PrinterReport>());
     int error = 0;
     benchmark::DoNotOptimize(opened.sink->write(data.data(), data.size(), error));
     if (error != kDeviceTimeout) state.SkipWithError("the printer took the bytes");

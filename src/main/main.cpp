@@ -86,10 +86,18 @@ int print_answer(const std::string& text) {
   return 0;
 }
 
-// The host set-up: the options, the configuration file, the drives and the start
-// folder, the printer targets and the clock. -1 when the run goes on, otherwise the
-// exit status.
-int set_up_host(const std::vector<std::string>& args, HostOptions& options, Platform& io) {
+// A step of the host set-up: kGoOn when the run goes on, otherwise the exit status.
+constexpr int kGoOn = -1;
+
+// A usage error: "stelvan: SUBJECT: PROBLEM" and the pointer to --help; exit status 2.
+int usage_error(const std::string& subject, const std::string& problem) {
+  std::cerr << "stelvan: " << subject << ": " << problem
+            << "\nTry 'stelvan --help' for more information.\n";
+  return 2;
+}
+
+// The command line; --help and --version are answered here.
+int read_options(const std::vector<std::string>& args, HostOptions& options) {
   std::string error;
   if (!parse_host_options(args, options, error)) {
     std::cerr << error << "\nTry 'stelvan --help' for more information.\n";
@@ -97,63 +105,73 @@ int set_up_host(const std::vector<std::string>& args, HostOptions& options, Plat
   }
   if (options.help) return print_answer(help_text());
   if (options.version) return print_answer("Stelvan Full Lister 0.67\n");
-  if (!options.screen_log.empty()) {
-    // A log that cannot be written would leave the run without what it was asked for.
-    int fd = ::open(options.screen_log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
-    if (fd < 0) {
-      std::cerr << "stelvan: --screen-log=" << options.screen_log << ": " << std::strerror(errno)
-                << "\nTry 'stelvan --help' for more information.\n";
-      return 2;
-    }
-    ::close(fd);
-  }
+  return kGoOn;
+}
 
-  // Port targets and paper: the configuration file's, then the command line's, which win.
-  HostConfig config;
+// A log that cannot be written would leave the run without what it was asked for.
+int check_screen_log(const HostOptions& options) {
+  if (options.screen_log.empty()) return kGoOn;
+  int fd = ::open(options.screen_log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+  if (fd < 0) return usage_error("--screen-log=" + options.screen_log, std::strerror(errno));
+  ::close(fd);
+  return kGoOn;
+}
+
+// Port targets and paper kept in stelvan.conf.
+int read_configuration(HostConfig& config) {
+  std::string error;
   if (!read_host_config(host_config_path(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")),
                         config, error)) {
     std::cerr << error << "\n";
     return 2;
   }
-  std::vector<std::pair<std::string, std::string>>& targets = config.devices;
-  for (auto& [device, target] : options.devices) {
-    std::string problem = target_problem(target);
-    if (!problem.empty()) {
-      std::cerr << "stelvan: --" << device << ": " << problem
-                << "\nTry 'stelvan --help' for more information.\n";
-      return 2;
-    }
-    targets.emplace_back(device, target);
+  return kGoOn;
+}
+
+// The targets of the command line, each read once into its value: the ports' after the
+// configuration file's, which they win over, and -o's for the run.
+int read_targets(const HostOptions& options, HostConfig& config, RunOptions& run) {
+  std::string problem;
+  for (const auto& [port, text] : options.devices) {
+    std::optional<PrinterTarget> target = parse_printer_target(text, problem);
+    if (!target) return usage_error("--" + port, problem);
+    config.targets.emplace_back(port, std::move(*target));
   }
   if (options.output) {
-    std::string problem = target_problem(*options.output);
-    if (!problem.empty()) {
-      std::cerr << "stelvan: -o: " << problem << "\nTry 'stelvan --help' for more information.\n";
-      return 2;
-    }
+    run.output = parse_printer_target(*options.output, problem);
+    if (!run.output) return usage_error("-o", problem);
   }
+  return kGoOn;
+}
 
+// Drive C: is the host's root folder; --drive adds the others.
+int map_drives(const HostOptions& options, Drives& drives) {
+  drives.map('C', "/");
   std::error_code ec;
-  std::string start_folder = std::filesystem::current_path(ec).string();
-  io.drives.map('C', "/");
-  for (auto& [letter, folder] : options.drives) {
+  for (const auto& [letter, folder] : options.drives) {
     struct stat st {};
     if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
       std::cerr << "stelvan: --drive=" << letter << ":" << folder << ": no such folder\n";
       return 2;
     }
-    io.drives.map(letter, std::filesystem::absolute(folder, ec).lexically_normal().string());
+    drives.map(letter, std::filesystem::absolute(folder, ec).lexically_normal().string());
   }
-  // The start folder is the current directory of the drive that holds it.
-  std::string start_dos = io.drives.dos_path_for_host(start_folder);
-  if (start_dos.size() >= 2) {
-    io.drives.set_current_drive(start_dos[0]);
-    io.drives.set_current_directory(start_dos[0],
-                                    start_dos.substr(2).empty() ? "\\" : start_dos.substr(2));
-  }
-  // Host files named on the command line are checked before any screen, and listed as
-  // if their DOS paths had been given with /n=. In batch mode a file that cannot be
-  // opened is reported and the others are listed.
+  return kGoOn;
+}
+
+// The start folder is the current directory of the drive that holds it.
+void enter_start_folder(Drives& drives, const std::string& start_folder) {
+  std::string start_dos = drives.dos_path_for_host(start_folder);
+  if (start_dos.size() < 2) return;
+  drives.set_current_drive(start_dos[0]);
+  drives.set_current_directory(start_dos[0],
+                               start_dos.substr(2).empty() ? "\\" : start_dos.substr(2));
+}
+
+// Host files named on the command line are checked before any screen, and listed as if
+// their DOS paths had been given with /n=. In batch mode a file that cannot be opened is
+// reported and the others are listed.
+int take_source_files(HostOptions& options, Platform& io, const std::string& start_folder) {
   for (const std::string& name : options.source_files) {
     CommandLineFile file = command_line_file(io.drives, name, start_folder);
     if (file.dos_path.empty()) {
@@ -169,23 +187,54 @@ int set_up_host(const std::vector<std::string>& args, HostOptions& options, Plat
         "/n=" + io.run.files[0] + (options.command_tail.empty() ? "" : " " + options.command_tail);
   if (options.batch && options.source_files.empty()) io.run.files = options.dos_files;
   if (options.batch && io.run.files.empty()) return 1;  // none of them can be opened
-  io.run.batch = options.batch;
-  io.run.output = options.output;
-  io.run.layout = options.layout;
   io.listings.wanted =
       options.batch ? static_cast<int>(io.run.files.size()) + io.run.files_refused : 1;
-  io.devices.set_start_folder(start_folder);
-  for (auto& [device, target] : targets) io.devices.map(device, target);
-  io.devices.set_sheet(options.paper  ? *options.paper
-                       : config.paper ? *config.paper
-                                      : system_sheet());
-  if (options.fixed_clock) io.clock = std::make_unique<FixedClock>(*options.fixed_clock);
+  return kGoOn;
+}
+
+// The printer ports: their targets in order (a later one for a port wins), and the
+// folder of the PRN files.
+void set_up_printer_ports(PrinterPorts& ports, const std::string& start_folder,
+                          const HostConfig& config) {
+  ports.set_start_folder(start_folder);
+  for (const auto& [port, target] : config.targets) ports.map(port, target);
+}
+
+// The sheet of the PDF printer: --paper's, else the configuration file's, else the
+// system's paper.
+Sheet pdf_sheet(const HostOptions& options, const HostConfig& config) {
+  return options.paper ? *options.paper : config.paper ? *config.paper : system_sheet();
+}
+
+// What the run takes from the command line as it is.
+void take_run_options(const HostOptions& options, Platform& io) {
+  io.run.batch = options.batch;
+  io.run.layout = options.layout;
   io.command_tail = options.command_tail;
   io.line_ends = options.line_ends;
   io.qb_includes = options.qb_includes;
   io.program_path = settings_program_path(own_path());
+}
 
-  return -1;
+// The host set-up, step by step: the options, the log, the configuration, the targets,
+// the drives and the start folder, the files, the printer ports, the sheet, the clock and
+// the rest of the options. kGoOn when the run goes on, otherwise the exit status.
+int set_up_host(const std::vector<std::string>& args, HostOptions& options, Platform& io) {
+  HostConfig config;
+  if (int status = read_options(args, options); status != kGoOn) return status;
+  if (int status = check_screen_log(options); status != kGoOn) return status;
+  if (int status = read_configuration(config); status != kGoOn) return status;
+  if (int status = read_targets(options, config, io.run); status != kGoOn) return status;
+  if (int status = map_drives(options, io.drives); status != kGoOn) return status;
+  std::error_code ec;
+  std::string start_folder = std::filesystem::current_path(ec).string();
+  enter_start_folder(io.drives, start_folder);
+  if (int status = take_source_files(options, io, start_folder); status != kGoOn) return status;
+  set_up_printer_ports(io.printer_ports, start_folder, config);
+  io.printer_ports.set_sheet(pdf_sheet(options, config));
+  if (options.fixed_clock) io.clock = std::make_unique<FixedClock>(*options.fixed_clock);
+  take_run_options(options, io);
+  return kGoOn;
 }
 
 // The run with the terminal, where there is one: the program run, the terminal given
@@ -220,11 +269,11 @@ int run_with_terminal(Platform& io, const HostOptions& options) {
     io.terminal = terminal.get();
     io.keyboard.set_source(terminal->key_source());
     io.monochrome = options.mono || terminal->monochrome();
-    io.devices.set_wake_fds({STDIN_FILENO, signal_wake_fd()});
+    io.printer_ports.set_wake_fds({STDIN_FILENO, signal_wake_fd()});
   } else {
     io.keyboard.set_source(script_key_source(STDIN_FILENO));
     io.monochrome = options.mono;
-    io.devices.set_wake_fds({signal_wake_fd()});
+    io.printer_ports.set_wake_fds({signal_wake_fd()});
   }
 
   // The stop line waits until the terminal is given back.
@@ -234,7 +283,7 @@ int run_with_terminal(Platform& io, const HostOptions& options) {
   if (terminal) terminal->stop();
   print_last_screen(io.screen);
   io.status.release();
-  std::cerr << report_text(io.devices.reports(), io.listings);
+  std::cerr << report_text(io.printer_ports.reports(), io.listings);
   std::cerr << tokenized_note(io.tokenized_mark);
   return status;
 }
@@ -252,11 +301,11 @@ int run_batch(Platform& io, const HostOptions& options) {
   // SIGTERM and SIGHUP end the run as Ctrl+Break does, the document completed; a printer
   // that makes the program wait is left for them too.
   install_run_signals();
-  io.devices.set_wake_fds({signal_wake_fd()});
+  io.printer_ports.set_wake_fds({signal_wake_fd()});
   io.status.set_output(STDERR_FILENO, !options.quiet && ::isatty(STDERR_FILENO));
   int status = run_program(io);
   io.status.clear_progress();
-  std::cerr << report_text(io.devices.reports(), io.listings);
+  std::cerr << report_text(io.printer_ports.reports(), io.listings);
   std::cerr << tokenized_note(io.tokenized_mark);
   return status;
 }
@@ -272,6 +321,6 @@ int main(int argc, char** argv) {
   HostOptions options;
   Platform io;
   int status = set_up_host(std::vector<std::string>(argv + 1, argv + argc), options, io);
-  if (status >= 0) return status;
+  if (status != kGoOn) return status;
   return options.batch ? run_batch(io, options) : run_with_terminal(io, options);
 }

@@ -59,7 +59,7 @@ void use_output_target(Ctx& c) {
     c.st.printer_device = "lpt1:";
     device = "LPT1";
   }
-  c.io.devices.map(device, *c.io.run.output);
+  c.io.printer_ports.map(device, *c.io.run.output);
 }
 
 void draw_setup_screen(Ctx& c) {
@@ -107,7 +107,7 @@ int open_listing_channel(Ctx& c, const std::string& device_name) {
   present_changes(c);
   const RunState& s = c.st;
   PaperSetup paper{s.page_length, s.lines_per_inch, s.page_width, c.io.clock->now()};
-  auto opened = c.io.devices.open(device_name, c.io.drives, c.io.screen, paper);
+  auto opened = c.io.printer_ports.open(device_name, c.io.drives, c.io.screen, paper);
   if (opened.failure) c.st.last_device_error = *opened.failure;
   if (opened.error != 0) return opened.error;
   c.st.listing.attach(std::move(opened.sink), device_name);

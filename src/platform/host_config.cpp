@@ -62,12 +62,14 @@ bool read_host_config(const std::string& path, HostConfig& config, std::string& 
               "paper = NAME";
       return false;
     }
-    std::string problem = value.empty() ? "no target after =" : target_problem(value);
-    if (!problem.empty()) {
+    std::string problem = "no target after =";
+    std::optional<PrinterTarget> target;
+    if (!value.empty()) target = parse_printer_target(value, problem);
+    if (!target) {
       error = where + problem;
       return false;
     }
-    config.devices.emplace_back(key, value);
+    config.targets.emplace_back(key, std::move(*target));
   }
   if (in.bad()) {
     error = "stelvan: " + path + ": cannot be read";

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/paper_sheet.h"
+#include "platform/printer_target.h"
 
 namespace stelvan {
 
@@ -16,7 +17,7 @@ namespace stelvan {
 std::string host_config_path(const char* xdg_config_home, const char* home);
 
 struct HostConfig {
-  std::vector<std::pair<std::string, std::string>> devices;  // "lpt1", target, in order
+  std::vector<std::pair<std::string, PrinterTarget>> targets;  // "lpt1" and its target, in order
   std::optional<Sheet> paper;
 };
 

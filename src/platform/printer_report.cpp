@@ -11,9 +11,13 @@ std::string report_text(const std::vector<std::shared_ptr<PrinterReport>>& repor
   std::string text;
   for (const auto& r : reports) {
     if (r.get() == listing) {
-      text += listings.begun == 0 ? "stelvan: nothing was listed; the printer test went to "
-                                  : "stelvan: the listing went to ";
-      text += r->where + " (" + r->device;
+      if (listings.begun == 0)
+        text += "stelvan: nothing was listed; the printer test went to " + r->where;
+      else if (r->not_printed)
+        text += "stelvan: the listing was not printed: " + r->where + " failed";
+      else
+        text += "stelvan: the listing went to " + r->where;
+      text += " (" + r->device;
       if (!r->form.empty())
         text +=
             ", " + r->form + ", " + std::to_string(r->pages) + (r->pages == 1 ? " page" : " pages");

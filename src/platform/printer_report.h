@@ -14,6 +14,7 @@ struct PrinterReport {
   std::string problem;  // why it could not be opened, when the host tells more than the number
   std::string form;     // "" for the raw stream, "PDF" or "text"
   int pages = 0;
+  bool not_printed = false;  // a whole document handed to a printer command that failed
   // A printer command: how it ended (empty while it runs) and its standard error.
   std::string command;
   std::string ended;

@@ -1,12 +1,26 @@
-// Reading printer targets and device names.
+// Reading printer targets and port names.
 #include "platform/printer_target.h"
 
-#include <vector>
+#include <sys/stat.h>
+
+#include <array>
 
 #include "platform/ascii_case.h"
 #include "platform/printer_command.h"
 
 namespace stelvan {
+
+namespace {
+
+// The forms a target may name before its destination.
+struct FormRow {
+  std::string_view prefix;
+  TargetForm form;
+};
+constexpr std::array<FormRow, 2> kForms = {
+    {{"pdf:", TargetForm::pdf}, {"text:", TargetForm::text}}};
+
+}  // namespace
 
 std::string device_of(std::string_view name) {
   std::string s = upper_ascii(name);
@@ -18,30 +32,54 @@ std::string device_of(std::string_view name) {
   return "";
 }
 
-std::optional<RenderedTarget> rendered_target(const std::string& target) {
-  for (const char* prefix : {"pdf:", "text:"}) {
-    std::string_view p = prefix;
-    if (target.compare(0, p.size(), p) == 0)
-      return RenderedTarget{p == "pdf:", target.substr(p.size())};
-  }
-  return std::nullopt;
+PrinterTarget path_target(std::string path, TargetForm form) {
+  PrinterTarget target;
+  target.form = form;
+  struct stat st {};
+  bool device = ::stat(path.c_str(), &st) == 0 ? S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode)
+                                               : path.rfind("/dev/", 0) == 0;
+  target.transport = device ? Transport::device : Transport::file;
+  target.path = std::move(path);
+  return target;
 }
 
-std::string target_problem(const std::string& target) {
+std::optional<PrinterTarget> parse_printer_target(const std::string& text, std::string& problem) {
   // A host path or command word cannot hold them: the target would be cut short.
-  if (target.find('\0') != std::string::npos) return "a NUL byte in the target";
-  if (target.find('\n') != std::string::npos) return "a line break in the target";
-  std::string destination = target;
-  if (auto rendered = rendered_target(target)) {
-    destination = rendered->destination;
-    if (destination.empty()) return "nothing after " + target;
+  if (text.find('\0') != std::string::npos) {
+    problem = "a NUL byte in the target";
+    return std::nullopt;
   }
-  std::vector<std::string> words;
-  std::string problem;
-  if (!destination.empty() && destination[0] == '|' &&
-      !split_command_words(std::string_view(destination).substr(1), words, problem))
-    return problem;
-  return "";
+  if (text.find('\n') != std::string::npos) {
+    problem = "a line break in the target";
+    return std::nullopt;
+  }
+  TargetForm form = TargetForm::raw;
+  std::string_view rest = text;
+  for (const FormRow& row : kForms) {
+    if (rest.substr(0, row.prefix.size()) != row.prefix) continue;
+    form = row.form;
+    rest.remove_prefix(row.prefix.size());
+    if (rest.empty()) {
+      problem = "nothing after " + text;
+      return std::nullopt;
+    }
+    break;
+  }
+  if (!rest.empty() && rest[0] == '|') {
+    PrinterTarget target;
+    target.form = form;
+    target.transport = Transport::command;
+    target.command = std::string(rest.substr(1));
+    if (!split_command_words(target.command, target.words, problem)) return std::nullopt;
+    return target;
+  }
+  if (rest == "-") {
+    PrinterTarget target;
+    target.form = form;
+    target.transport = Transport::standard_output;
+    return target;
+  }
+  return path_target(std::string(rest), form);
 }
 
 }  // namespace stelvan

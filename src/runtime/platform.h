@@ -15,7 +15,7 @@
 #include "platform/settings_store.h"
 #include "platform/source_file.h"
 #include "platform/status_line.h"
-#include "printers/devices.h"
+#include "printers/printer_ports.h"
 
 namespace stelvan {
 
@@ -36,9 +36,9 @@ struct LayoutOptions {
 // are listed in turn, and each failure is one line on standard error.
 struct RunOptions {
   bool batch = false;
-  std::vector<std::string> files;     // batch mode: the DOS paths of the files to list
-  int files_refused = 0;              // files of the command line that could not be opened
-  std::optional<std::string> output;  // -o: the target of the listing's printer
+  std::vector<std::string> files;       // batch mode: the DOS paths of the files to list
+  int files_refused = 0;                // files of the command line that could not be opened
+  std::optional<PrinterTarget> output;  // -o: the target of the listing's printer
   LayoutOptions layout;
 };
 
@@ -48,7 +48,7 @@ struct Platform {
   Keyboard keyboard{std::make_unique<ListKeySource>()};
   std::unique_ptr<Clock> clock = std::make_unique<HostClock>();
   Drives drives;
-  Devices devices;
+  PrinterPorts printer_ports;
   std::unique_ptr<SettingsStore> settings_store = std::make_unique<HostSettingsStore>();
   Terminal* terminal = nullptr;     // the real terminal, when there is one
   ScreenLog* screen_log = nullptr;  // --screen-log

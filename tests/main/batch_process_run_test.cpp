@@ -125,5 +125,35 @@ TEST(BatchProcess, FailuresAreOneLineEachAndTheStatusSaysSo) {
             "stelvan: cannot open '" + f.at("missing.bas") + "': No such file or directory\n");
 }
 
+// A document spooled for a printer command is one job: handed to the command once; when
+// the command fails, so does the run, and the last line says the listing was not printed.
+TEST(BatchProcess, AFailingSpooledCommandRunsOnceAndTheRunFails) {
+  BatchFiles f;
+  const std::string command =
+      "sh -c 'cat > " + f.dir + "/job.$$; echo no such printer >&2; exit 1'";
+  for (const std::string form : {"text:", "pdf:"}) {
+    SCOPED_TRACE(form);
+    auto run = test::run_process(batch_run({"-q", "-o", form + "|" + command, f.at("A.BAS")}));
+    EXPECT_EQ(run.status, 1);
+    std::vector<std::string> jobs;
+    for (const auto& e : std::filesystem::directory_iterator(f.dir))
+      if (e.path().filename().string().rfind("job.", 0) == 0) jobs.push_back(e.path().string());
+    ASSERT_EQ(jobs.size(), 1u) << run.err;
+    const std::string job = test::read_file(jobs[0]);
+    EXPECT_NE(job.find(form == "pdf:" ? "%%EOF" : "END LISTING"), std::string::npos)
+        << "the whole document";
+    std::filesystem::remove(jobs[0]);
+    EXPECT_NE(run.err.find("printer LPT1: 57 DEVICE I/O ERROR\n"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("stelvan: the listing was not printed: the command \"" + command +
+                           "\" failed (LPT1, " + (form == "pdf:" ? "PDF" : "text") + ", "),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.err.find("went to"), std::string::npos) << run.err;
+    const size_t said = run.err.find("no such printer\n");
+    ASSERT_NE(said, std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("no such printer", said + 1), std::string::npos) << "said once";
+  }
+}
+
 }  // namespace
 }  // namespace stelvan

@@ -6,6 +6,7 @@
 #include "main/main_flow.h"
 #include "platform/clock.h"
 #include "support/machine.h"
+#include "support/printer_targets.h"
 #include "support/process.h"
 #include "support/scripted_keys.h"
 
@@ -72,7 +73,7 @@ TEST(BatchMode, WritesTheBytesOfAnInteractiveRunWithTheSameSettingsAndAnswer) {
       write_program(m);
       m.write_settings("lpt1:", t.length, t.width, t.page_format_control, t.lpi);
       const std::string out = m.dir + "/out";
-      if (!form.empty()) m.io.devices.map("lpt1", form + out);
+      if (!form.empty()) m.io.printer_ports.map("lpt1", test::target(form + out));
       auto listing = [&] {
         if (form.empty()) return test::without_free_space(*m.printer);
         if (form == "text:") return test::without_free_space(m.read_file("out"));
@@ -211,11 +212,11 @@ TEST(InteractiveRun, ExitStatusAndStopLineTellHowFarTheListingGot) {
     m.write_file("A.BAS", program(70));
     m.write_file("E.BAS", "10 REM\r\n20 REM\r\n$INCLUDE NOPE.INC\r\n30 END\r\n");
     m.write_file("EMPTY.BAS", "");
-    m.io.devices.map("lpt1", "text:" + m.dir + "/out.txt");
+    m.io.printer_ports.map("lpt1", test::target("text:" + m.dir + "/out.txt"));
     m.set_keys(t.keys);
     EXPECT_EQ(m.run(std::string("/n=") + t.file), t.status);
     EXPECT_EQ(m.io.status.lines(), t.stop_line);
-    std::string report = report_text(m.io.devices.reports(), m.io.listings);
+    std::string report = report_text(m.io.printer_ports.reports(), m.io.listings);
     if (*t.listing_line == '\0') {
       EXPECT_EQ(report, "");
     } else {

@@ -30,6 +30,7 @@
 #include "support/host_files.h"
 #include "support/listing_start.h"
 #include "support/machine.h"
+#include "support/printer_targets.h"
 #include "support/process.h"
 #include "support/screen_answers.h"
 #include "text/text_ops.h"
@@ -154,8 +155,8 @@ struct TargetRun {
             bool page_format_control, const Sheet& sheet = {}) {
     m.write_file("PROG.BAS", source(150));
     m.write_settings("lpt1:", length, width, page_format_control, lpi);
-    m.io.devices.map("lpt1", form + m.dir + "/" + file);
-    m.io.devices.set_sheet(sheet);
+    m.io.printer_ports.map("lpt1", test::target(form + m.dir + "/" + file));
+    m.io.printer_ports.set_sheet(sheet);
     test::answer_screens(m, "n", {});
     status = m.run("/n=c:\\PROG.BAS");
   }
@@ -222,7 +223,7 @@ TEST(HostPrinters, TheRawTextAndPdfFormsOfOneRunAgree) {
       EXPECT_EQ(test::without_free_space(pdf_pages[i]), text_pages[i]) << "page " << i + 1;
 
     std::string where = std::filesystem::canonical(pdf_path).string();
-    EXPECT_EQ(report_text(pdf.m.io.devices.reports()),
+    EXPECT_EQ(report_text(pdf.m.io.printer_ports.reports()),
               "stelvan: the listing went to " + where + " (LPT1, PDF, " +
                   std::to_string(page_count) + " pages)\n");
   }
@@ -364,7 +365,7 @@ TEST(HostPrinters, ThePdfHasABookmarkForEachFileAtItsListingBanner) {
   m.write_file("B.BI", b);
   m.write_file("SUB/C.BI", "REM C\r\n");
   m.write_settings("lpt1:", 66, 80, true);
-  m.io.devices.map("lpt1", "pdf:" + m.dir + "/listing.pdf");
+  m.io.printer_ports.map("lpt1", test::target("pdf:" + m.dir + "/listing.pdf"));
   test::answer_screens(m, "y", {});
   // The main file as the command line names it, each include file as its line does.
   ASSERT_EQ(m.run("/n=C:\\PROG.BAS"), 0);
@@ -398,7 +399,7 @@ TEST(HostPrinters, EachFileListedIntoOneDocumentHasATopBookmark) {
   test::TestMachine m;
   m.write_file("ONE.BAS", "PRINT 1\r\n");
   m.write_file("TWO.BAS", "PRINT 2\r\n");
-  m.io.devices.map("lpt1", "pdf:" + m.dir + "/listing.pdf");
+  m.io.printer_ports.map("lpt1", test::target("pdf:" + m.dir + "/listing.pdf"));
   Ctx c{m.io, RunState{}};
   c.st.page_length = 66;
   c.st.lines_per_inch = 6;
@@ -431,7 +432,7 @@ std::string pdf_listing(const std::vector<Failure>& plan, size_t& reports) {
   test::TestMachine m;
   auto bytes = std::make_shared<std::string>();
   const PaperSetup paper{66, 6, 80, ClockReading{2024, 1, 2, 3, 4, 5, 0}};
-  m.io.devices.map_sink("lpt1", [&] {
+  m.io.printer_ports.map_sink("lpt1", [&] {
     std::string problem;
     auto pdf = PdfDocument::start(paper, Sheet{}, problem);
     EXPECT_NE(pdf, nullptr) << problem;
@@ -493,7 +494,7 @@ struct LeftRun {
   LeftRun(KeyPress interrupt, const std::string& pause_answer, int runs = 1) {
     m.write_file("PROG.BAS", source(400));
     m.write_settings("lpt1:", 66, 80, true);
-    m.io.devices.map("lpt1", "pdf:" + m.dir + "/listing.pdf");
+    m.io.printer_ports.map("lpt1", test::target("pdf:" + m.dir + "/listing.pdf"));
     std::string keys = "n\r\r\r" + pause_answer;
     for (int i = 1; i < runs; ++i) keys += "n\r\r\r";
     // Once the listing is under way (the title page is printed).
@@ -524,18 +525,45 @@ TEST(HostPrinters, ThePdfIsCompleteOnEveryWayOut) {
     // R: the first document is ended, and the run's second is a new, whole one.
     LeftRun restarted(test::escape_key(), "r", 2);
     EXPECT_EQ(restarted.status, 0);
-    ASSERT_EQ(restarted.m.io.devices.reports().size(), 2u);
-    EXPECT_GE(restarted.m.io.devices.reports()[0]->pages, 1);
-    EXPECT_EQ(restarted.pdf_pages(), restarted.m.io.devices.reports()[1]->pages);
+    ASSERT_EQ(restarted.m.io.printer_ports.reports().size(), 2u);
+    EXPECT_GE(restarted.m.io.printer_ports.reports()[0]->pages, 1);
+    EXPECT_EQ(restarted.pdf_pages(), restarted.m.io.printer_ports.reports()[1]->pages);
   }
   {
     // An error stop: Q at the report of a printer that fails in the middle.
     test::TestMachine m;
     m.write_file("PROG.BAS", source(400));
     m.write_settings("lpt1:", 66, 80, true);
-    m.io.devices.map("lpt1", "pdf:/dev/full");
+    m.io.printer_ports.map("lpt1", test::target("pdf:/dev/full"));
     test::answer_screens(m, "n", {"q"});
     EXPECT_EQ(m.run("/n=c:\\PROG.BAS"), 1);
+  }
+}
+
+// A document spooled for a printer command that fails is handed to it again only when
+// the error report is answered with a retry; the stop that follows does not run it.
+TEST(HostPrinters, AFailingSpooledCommandRunsAgainOnlyAtARetry) {
+  struct Case {
+    std::vector<std::string> answers;
+    const char* runs;
+  } cases[] = {{{"q"}, "run\n"}, {{"", "q"}, "run\nrun\n"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answers.size());
+    test::TestMachine m;
+    m.write_file("PROG.BAS", source(10));
+    m.write_settings("lpt1:", 66, 80, true);
+    const std::string command =
+        "sh -c 'cat > " + m.dir + "/job; echo run >> " + m.dir + "/runs; exit 1'";
+    m.io.printer_ports.map("lpt1", test::target("text:|" + command));
+    auto seen = test::answer_screens(m, "n", c.answers);
+    EXPECT_EQ(m.run("/n=c:\\PROG.BAS"), 1);
+    EXPECT_EQ(seen->reports.size(), c.answers.size());
+    EXPECT_EQ(m.read_file("runs"), c.runs);
+    EXPECT_NE(m.read_file("job").find("END LISTING"), std::string::npos);
+    EXPECT_EQ(report_text(m.io.printer_ports.reports(), m.io.listings),
+              "stelvan: the listing was not printed: the command \"" + command +
+                  "\" failed (LPT1, text, 2 pages)\nstelvan: the printer command \"" + command +
+                  "\" ended with exit status 1\n");
   }
 }
 
@@ -550,7 +578,7 @@ TEST(HostPrinters, AStopSignalFinishesThePdfInPlaceOfTheOldOne) {
     m.write_file("PROG.BAS", source(400));
     m.write_settings("lpt1:", 66, 80, true);
     m.write_file("listing.pdf", "%PDF-1.4 an older listing");
-    m.io.devices.map("lpt1", "pdf:" + m.dir + "/listing.pdf");
+    m.io.printer_ports.map("lpt1", test::target("pdf:" + m.dir + "/listing.pdf"));
     bool raised = false;
     m.set_keys("n\r\r\r", true).before_read = [&](bool) {
       if (!raised && m.row(4).rfind("listing  ", 0) == 0) {
@@ -591,7 +619,7 @@ TEST(HostPrinters, AFifoWhoseReaderGoesAwayIsAPrinterFailure) {
     }
     ::close(reader);
   });
-  m.io.devices.map("lpt1", fifo);
+  m.io.printer_ports.map("lpt1", test::target(fifo));
   auto seen = test::answer_screens(m, "n", {"", "q"});
   int status = m.run("/n=c:\\BIG.BAS");
   away.join();

@@ -12,7 +12,7 @@
 #include "platform/error_numbers.h"
 #include "platform/run_signals.h"
 #include "platform/terminal.h"
-#include "printers/devices.h"
+#include "printers/printer_ports.h"
 #include "support/machine.h"
 #include "support/screen_rows.h"
 #include "support/source_text.h"
@@ -70,7 +70,7 @@ class PrinterKeys : public testing::Test {
     reference = test::without_free_space(*m.printer);
     ASSERT_GT(reference.size(), 600000u);
     m.io.clock = std::make_unique<FixedClock>(ClockReading{1992, 9, 23, 10, 15, 30, 0});
-    m.io.devices.map_sink("lpt1", [this] { return std::make_unique<SlowPrinter>(paper); });
+    m.io.printer_ports.map_sink("lpt1", [this] { return std::make_unique<SlowPrinter>(paper); });
   }
   static std::string without_times(std::string s) {
     for (size_t p = 0; (p = s.find("09-23-1992 ", p)) != std::string::npos; p += 19)
@@ -189,8 +189,8 @@ TEST(PrinterReportKeys, APausePendingAtAReportLeavesTheReportToBeSeen) {
       return n;
     }
   };
-  m.io.devices.map_sink("lpt1",
-                        [&m, bytes] { return std::make_unique<PausedFailure>(m.io, bytes); });
+  m.io.printer_ports.map_sink("lpt1",
+                              [&m, bytes] { return std::make_unique<PausedFailure>(m.io, bytes); });
   test::ScriptedKeys& keys = m.set_keys("n\r\r\rc\r");
   std::vector<std::string> seen;  // what each key read found on the screen
   keys.before_read = [&](bool waiting) {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "platform/error_numbers.h"
-#include "printers/devices.h"
 #include "printers/output_channel.h"
+#include "printers/printer_ports.h"
 #include "support/machine.h"
 #include "support/screen_answers.h"
 #include "support/screen_rows.h"
@@ -88,8 +88,8 @@ TEST(PrinterWaits, EachSendFindsTheScreenOfItsStepPresented) {
     m.write_file("PROG.BAS", "10 PRINT \"HELLO\"\r\n20 END\r\n");
     auto log = std::make_shared<PrinterLog>();
     log->failing = {t.failing};
-    m.io.devices.map_sink("lpt1",
-                          [&m, log] { return std::make_unique<WatchingPrinter>(m.io, log); });
+    m.io.printer_ports.map_sink("lpt1",
+                                [&m, log] { return std::make_unique<WatchingPrinter>(m.io, log); });
     auto seen = test::answer_screens(m, "n", {""});
     EXPECT_EQ(m.run("/n=c:\\PROG.BAS"), 0);
     EXPECT_EQ(seen->reports.size(), 1u);

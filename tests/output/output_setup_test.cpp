@@ -183,8 +183,8 @@ TEST_F(OutputSetup, EachItemChangesItsValueAndTheScreenShowsIt) {
       "31y"
       "4"
       "\r\r");
-  m.io.devices.map_sink("lpt2",
-                        [bytes = m.printer] { return std::make_unique<test::CaptureSink>(bytes); });
+  m.io.printer_ports.map_sink(
+      "lpt2", [bytes = m.printer] { return std::make_unique<test::CaptureSink>(bytes); });
   run_output_setup(c, c.st.settings_path);
   // The screen after each item: printer, width, length (format control on), switch.
   const auto& seen = watch->seen;
@@ -239,7 +239,7 @@ TEST_F(OutputSetup, MonochromeDisplayNeverLeavesPageZero) {
       "\r"
       "n\r"
       "\r");
-  m.io.devices.map_sink("lpt2", [this] {
+  m.io.printer_ports.map_sink("lpt2", [this] {
     return std::make_unique<test::CaptureSink>(m.printer, m.printer_failures);
   });
   run_output_setup(c, c.st.settings_path);

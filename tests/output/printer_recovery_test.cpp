@@ -12,6 +12,7 @@
 
 #include "output/output_setup.h"
 #include "output/setup_fixture.h"
+#include "support/printer_targets.h"
 
 namespace stelvan {
 namespace {
@@ -25,12 +26,12 @@ class PrinterRecovery : public test::SetupTest {
   // LPT2 as a working printer.
   std::shared_ptr<std::string> lpt2 = std::make_shared<std::string>();
   void map_lpt2() {
-    m.io.devices.map_sink("lpt2",
-                          [bytes = lpt2] { return std::make_unique<test::CaptureSink>(bytes); });
+    m.io.printer_ports.map_sink(
+        "lpt2", [bytes = lpt2] { return std::make_unique<test::CaptureSink>(bytes); });
   }
   // LPT1 fails with error at its first test only; later openings work.
   void lpt1_fails_once(int error) {
-    m.io.devices.map_sink("lpt1", [this, error, opened = 0]() mutable {
+    m.io.printer_ports.map_sink("lpt1", [this, error, opened = 0]() mutable {
       std::vector<test::CaptureSink::Failure> plan;
       if (opened++ == 0) plan.push_back({0, error});
       return std::make_unique<test::CaptureSink>(m.printer, plan);
@@ -163,7 +164,7 @@ TEST_F(PrinterRecovery, LongDeviceNameIsShownFromColumnOne) {
 // the setup ends normally.
 class HostPrinterFailure : public PrinterRecovery {
  protected:
-  void SetUp() override { m.io.devices.set_device_timeout_ms(100); }
+  void SetUp() override { m.io.printer_ports.set_device_timeout_ms(100); }
   std::string fifo() {
     std::string path = m.dir + "/printer.fifo";
     EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0);
@@ -179,7 +180,7 @@ class HostPrinterFailure : public PrinterRecovery {
 };
 
 TEST_F(HostPrinterFailure, PrinterFileInAMissingFolder) {
-  m.io.devices.map("lpt1", m.dir + "/spool/LPT1.PRN");
+  m.io.printer_ports.map("lpt1", test::target(m.dir + "/spool/LPT1.PRN"));
   auto watch = keys(
       "\r"
       "\r"
@@ -194,7 +195,7 @@ TEST_F(HostPrinterFailure, PrinterFileInAMissingFolder) {
 TEST_F(HostPrinterFailure, PortThatCannotBeOpened) {
   // A port nobody listens on cannot be opened; a listener makes the retry work.
   std::string port = fifo();
-  m.io.devices.map("lpt1", port);
+  m.io.printer_ports.map("lpt1", test::target(port));
   int reader = -1;
   auto watch = keys(
       "\r"
@@ -218,7 +219,7 @@ TEST_F(HostPrinterFailure, PortThatDoesNotAnswer) {
   std::string block(4096, 'x');
   while (::write(filler, block.data(), block.size()) > 0) {
   }
-  m.io.devices.map("lpt1", port);
+  m.io.printer_ports.map("lpt1", test::target(port));
   auto watch = keys(
       "\r"
       "\r"
@@ -234,7 +235,7 @@ TEST_F(HostPrinterFailure, PortThatDoesNotAnswer) {
 }
 
 TEST_F(HostPrinterFailure, FullDeviceIsOutOfPaperAndAnotherPrinterIsTaken) {
-  m.io.devices.map("lpt1", "/dev/full");
+  m.io.printer_ports.map("lpt1", test::target("/dev/full"));
   auto watch = keys(
       "\r"
       "\r"
@@ -242,7 +243,7 @@ TEST_F(HostPrinterFailure, FullDeviceIsOutOfPaperAndAnotherPrinterIsTaken) {
       "\r"
       "\r");
   // The printer is swapped while the question is shown; the setup is accepted again.
-  watch->before_key[2] = [&] { m.io.devices.map("lpt1", m.dir + "/LPT1.PRN"); };
+  watch->before_key[2] = [&] { m.io.printer_ports.map("lpt1", test::target(m.dir + "/LPT1.PRN")); };
   run_output_setup(c, c.st.settings_path);
   EXPECT_EQ(c.st.trapped_error, static_cast<float>(kOutOfPaper));
   EXPECT_EQ(watch->seen[2].rows[22], kQuestion);
@@ -251,7 +252,7 @@ TEST_F(HostPrinterFailure, FullDeviceIsOutOfPaperAndAnotherPrinterIsTaken) {
 }
 
 TEST_F(HostPrinterFailure, PrinterCommandThatEndsAtOnceIsAnInputOutputError) {
-  m.io.devices.map("lpt1", "|true");
+  m.io.printer_ports.map("lpt1", test::target("|true"));
   auto watch = keys(
       "\r"
       "\r"
@@ -259,7 +260,7 @@ TEST_F(HostPrinterFailure, PrinterCommandThatEndsAtOnceIsAnInputOutputError) {
       "\r"
       "\r");
   watch->before_key[2] = [&] {
-    m.io.devices.map("lpt1", "|dd status=none of=" + m.dir + "/OUT.PRN");
+    m.io.printer_ports.map("lpt1", test::target("|dd status=none of=" + m.dir + "/OUT.PRN"));
   };
   run_output_setup(c, c.st.settings_path);
   EXPECT_EQ(c.st.trapped_error, static_cast<float>(kDeviceIoError));

@@ -44,18 +44,22 @@ TEST_F(HostConfigTest, KeepsPortTargets) {
   HostConfig config;
   std::string error;
   ASSERT_TRUE(read_host_config(path_, config, error)) << error;
-  using P = std::pair<std::string, std::string>;
-  EXPECT_EQ(config.devices, (std::vector<P>{{"lpt1", "pdf:|lp -d office"},
-                                            {"lpt2", "text:/tmp/listing.txt"},
-                                            {"com1", "|lpr -P 'big one'"},
-                                            {"lpt1", "/dev/usb/lp0"}}));
+  // Each target read at once: its port, form, and the words or path it goes to.
+  std::vector<std::string> read;
+  for (const auto& [port, target] : config.targets) {
+    std::string to = target.path;
+    for (const std::string& word : target.words) to += "[" + word + "]";
+    read.push_back(port + " " + std::to_string(static_cast<int>(target.form)) + " " + to);
+  }
+  EXPECT_EQ(read, (std::vector<std::string>{"lpt1 1 [lp][-d][office]", "lpt2 2 /tmp/listing.txt",
+                                            "com1 0 [lpr][-P][big one]", "lpt1 0 /dev/usb/lp0"}));
   ASSERT_TRUE(config.paper);  // the last paper line wins
   EXPECT_EQ(config.paper->name, "a4");
   EXPECT_NEAR(config.paper->width, 595.3, 0.1);
   EXPECT_NEAR(config.paper->height, 841.9, 0.1);
   config = {};
   EXPECT_TRUE(read_host_config(folder_ + "/none.conf", config, error));  // no file: nothing
-  EXPECT_TRUE(config.devices.empty());
+  EXPECT_TRUE(config.targets.empty());
 }
 
 TEST_F(HostConfigTest, ABadLineIsOneErrorNamingFileAndLine) {

@@ -41,12 +41,60 @@ TEST(PrinterCommandWords, AreQuotedAsInAShellAndNothingIsExpanded) {
   }
 }
 
-TEST(PrinterTargets, AreCheckedBeforeUse) {
-  for (const char* good : {"out.prn", "/dev/usb/lp0", "|lp -d office", "pdf:listing.pdf",
-                           "pdf:|lp -d 'my office'", "text:out.txt", "text:|lpr"})
-    EXPECT_EQ(target_problem(good), "") << good;
-  for (const char* bad : {"pdf:", "text:", "|", "|lp 'x", "pdf:|lp > x", "text:|"})
-    EXPECT_NE(target_problem(bad), "") << bad;
+TEST(PrinterTargets, AreReadOnceIntoFormTransportAndDestination) {
+  struct Case {
+    const char* text;
+    TargetForm form;
+    Transport transport;
+    const char* path;
+    std::vector<std::string> words;
+  };
+  const Case cases[] = {
+      {"out.prn", TargetForm::raw, Transport::file, "out.prn", {}},
+      {"/dev/null", TargetForm::raw, Transport::device, "/dev/null", {}},
+      {"/dev/usb/stelvan-no-such-lp",
+       TargetForm::raw,
+       Transport::device,
+       "/dev/usb/stelvan-no-such-lp",
+       {}},                                                    // a device not there is never a file
+      {"/tmp", TargetForm::raw, Transport::file, "/tmp", {}},  // refused when opened
+      {"-", TargetForm::raw, Transport::standard_output, "", {}},
+      {"|lp -d office", TargetForm::raw, Transport::command, "", {"lp", "-d", "office"}},
+      {"pdf:listing.pdf", TargetForm::pdf, Transport::file, "listing.pdf", {}},
+      {"pdf:|lp -d 'my office'",
+       TargetForm::pdf,
+       Transport::command,
+       "",
+       {"lp", "-d", "my office"}},
+      {"pdf:-", TargetForm::pdf, Transport::standard_output, "", {}},
+      {"text:out.txt", TargetForm::text, Transport::file, "out.txt", {}},
+      {"text:|lpr", TargetForm::text, Transport::command, "", {"lpr"}},
+      {"text:pdf:x", TargetForm::text, Transport::file, "pdf:x", {}},  // one form only
+  };
+  for (const Case& c : cases) {
+    std::string problem;
+    std::optional<PrinterTarget> t = parse_printer_target(c.text, problem);
+    ASSERT_TRUE(t) << c.text << ": " << problem;
+    EXPECT_EQ(t->form, c.form) << c.text;
+    EXPECT_EQ(t->transport, c.transport) << c.text;
+    EXPECT_EQ(t->path, c.path) << c.text;
+    EXPECT_EQ(t->words, c.words) << c.text;
+  }
+  const std::pair<std::string, std::string> bad[] = {
+      {"pdf:", "nothing after pdf:"},
+      {"text:", "nothing after text:"},
+      {"|", "no command after |"},
+      {"|lp 'x", "a ' is not closed"},
+      {"pdf:|lp > x", "the command is not run by a shell: quote the > to pass it on as it is"},
+      {"text:|", "no command after |"},
+      {std::string("out\0.prn", 7), "a NUL byte in the target"},
+      {"out\n.prn", "a line break in the target"},
+  };
+  for (const auto& [text, why] : bad) {
+    std::string problem;
+    EXPECT_FALSE(parse_printer_target(text, problem)) << text;
+    EXPECT_EQ(problem, why) << text;
+  }
 }
 
 }  // namespace

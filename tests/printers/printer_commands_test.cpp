@@ -6,9 +6,10 @@
 #include "platform/printer_command.h"
 #include "platform/printer_report.h"
 #include "platform/screen.h"
-#include "printers/devices.h"
 #include "printers/output_channel.h"
+#include "printers/printer_ports.h"
 #include "support/host_files.h"
+#include "support/printer_targets.h"
 
 namespace stelvan {
 namespace {
@@ -19,8 +20,8 @@ class PrinterCommandTest : public ::testing::Test {
   static std::string contents(const std::string& path) { return test::read_file(path); }
   // Sends bytes to a printer command on LPT1; the channel's error on closing.
   int print(const std::string& command, const std::string& bytes) {
-    devices.map("lpt1", command);
-    auto o = devices.open("lpt1", drives, screen);
+    ports.map("lpt1", test::target(command));
+    auto o = ports.open("lpt1", drives, screen);
     EXPECT_EQ(o.error, 0) << command;
     if (o.error != 0) return o.error;
     OutputChannel channel;
@@ -33,7 +34,7 @@ class PrinterCommandTest : public ::testing::Test {
 
   test::TempFolder tmp_;
   std::string folder_ = tmp_.path();
-  Devices devices;
+  PrinterPorts ports;
   Drives drives;
   Screen screen;
 };
@@ -45,7 +46,7 @@ TEST_F(PrinterCommandTest, AQuotedCommandReceivesItsArguments) {
             0);
   for (const char* name : {"out put.prn", "it's.prn", "back slash.prn"})
     EXPECT_EQ(contents(folder_ + "/" + name), "LISTING\r\n") << name;
-  std::string report = report_text(devices.reports());
+  std::string report = report_text(ports.reports());
   EXPECT_NE(report.find("stelvan: the listing went to the command \"tee "), std::string::npos)
       << report;
   EXPECT_EQ(report.find("ended with"), std::string::npos) << report;  // it ended well, silently
@@ -55,23 +56,22 @@ TEST_F(PrinterCommandTest, WhatAFailingCommandSaysIsKeptWithItsExitStatus) {
   // As lp does for a printer that does not exist: a message, an exit status, no reading.
   const std::string command =
       R"(sh -c 'echo "lp: The printer or class does not exist." >&2; exit 1')";
-  devices.map("lpt1", "|" + command);
-  auto o = devices.open("lpt1", drives, screen);
+  ports.map("lpt1", test::target("|" + command));
+  auto o = ports.open("lpt1", drives, screen);
   ASSERT_EQ(o.error, 0);
   OutputChannel channel;
   channel.attach(std::move(o.sink), "lpt1:");
   channel.put("\x11\r");
   EXPECT_EQ(channel.flush(), 57);
   channel.discard();
-  ASSERT_EQ(devices.reports().size(), 1u);
-  const PrinterReport& r = *devices.reports()[0];
+  ASSERT_EQ(ports.reports().size(), 1u);
+  const PrinterReport& r = *ports.reports()[0];
   EXPECT_EQ(r.ended, "exit status 1");
   EXPECT_EQ(r.messages, "lp: The printer or class does not exist.\n");
-  EXPECT_EQ(report_text(devices.reports()), "stelvan: the listing went to the command \"" +
-                                                command + "\" (LPT1)\n" +
-                                                "stelvan: the printer command \"" + command +
-                                                "\" ended with exit status 1; it said:\n" +
-                                                "lp: The printer or class does not exist.\n");
+  EXPECT_EQ(report_text(ports.reports()), "stelvan: the listing went to the command \"" + command +
+                                              "\" (LPT1)\n" + "stelvan: the printer command \"" +
+                                              command + "\" ended with exit status 1; it said:\n" +
+                                              "lp: The printer or class does not exist.\n");
 }
 
 TEST_F(PrinterCommandTest, ALoudCommandNeitherBlocksNorFloodsTheReport) {
@@ -82,19 +82,19 @@ TEST_F(PrinterCommandTest, ALoudCommandNeitherBlocksNorFloodsTheReport) {
             listing),
       0);
   EXPECT_TRUE(contents(folder_ + "/out.prn") == listing);
-  const PrinterReport& r = *devices.reports().back();
+  const PrinterReport& r = *ports.reports().back();
   EXPECT_EQ(r.messages, std::string(CommandMessages::kKept, 'E'));
   EXPECT_EQ(r.messages_dropped, 200000 - CommandMessages::kKept);
-  std::string report = report_text(devices.reports());
+  std::string report = report_text(ports.reports());
   EXPECT_NE(report.find("ended with exit status 0; it said:\nEEE"), std::string::npos);
   EXPECT_NE(report.find("(191808 more bytes left out)"), std::string::npos) << report.size();
 }
 
 TEST_F(PrinterCommandTest, ACommandThatCannotStartIsReported) {
-  devices.map("lpt2", "|stelvan-no-such-command -x");
-  auto o = devices.open("lpt2", drives, screen);
+  ports.map("lpt2", test::target("|stelvan-no-such-command -x"));
+  auto o = ports.open("lpt2", drives, screen);
   EXPECT_EQ(o.error, 68);
-  std::string report = report_text(devices.reports());
+  std::string report = report_text(ports.reports());
   EXPECT_EQ(
       report,
       "stelvan: LPT2: the printer command \"stelvan-no-such-command -x\" cannot be started: No "

@@ -16,11 +16,12 @@
 
 #include "platform/drives.h"
 #include "platform/error_numbers.h"
-#include "platform/host_sinks.h"
+#include "platform/printer_wait.h"
 #include "platform/screen.h"
-#include "printers/devices.h"
 #include "printers/output_channel.h"
+#include "printers/printer_ports.h"
 #include "support/host_files.h"
+#include "support/printer_targets.h"
 
 namespace stelvan {
 namespace {
@@ -34,9 +35,9 @@ class PrinterWaitsHost : public ::testing::Test {
     ASSERT_FALSE(tmp.path().empty());
     ASSERT_EQ(::pipe2(wake, O_CLOEXEC | O_NONBLOCK), 0);
     drives.map('C', tmp.path());
-    devices.set_start_folder(tmp.path());
-    devices.set_device_timeout_ms(400);
-    devices.set_wake_fds({wake[0]});
+    ports.set_start_folder(tmp.path());
+    ports.set_device_timeout_ms(400);
+    ports.set_wake_fds({wake[0]});
   }
   void TearDown() override {
     ::close(wake[0]);
@@ -44,8 +45,8 @@ class PrinterWaitsHost : public ::testing::Test {
   }
   std::string at(const std::string& name) const { return tmp.at(name); }
   bool open_channel(OutputChannel& channel, const std::string& target) {
-    devices.map("lpt2", target);
-    auto o = devices.open("lpt2", drives, screen);
+    ports.map("lpt2", test::target(target));
+    auto o = ports.open("lpt2", drives, screen);
     EXPECT_EQ(o.error, 0) << target;
     if (o.error != 0) return false;
     channel.attach(std::move(o.sink), "lpt2:");
@@ -71,7 +72,7 @@ class PrinterWaitsHost : public ::testing::Test {
   test::TempFolder tmp;
   int wake[2] = {-1, -1};
   Drives drives;
-  Devices devices;
+  PrinterPorts ports;
   Screen screen;
 };
 
@@ -182,7 +183,7 @@ TEST_F(PrinterWaitsHost, ACommandThatFailsAtTheEndFailsAtEveryRetry) {
   EXPECT_EQ(channel.close(), kDeviceIoError);
   EXPECT_EQ(channel.close(), kDeviceIoError);
   channel.discard();
-  EXPECT_EQ(devices.reports().back()->ended, "exit status 1");
+  EXPECT_EQ(ports.reports().back()->ended, "exit status 1");
 }
 
 TEST_F(PrinterWaitsHost, ASpooledDocumentGoesWholeToTheCommandAndAgainAtTheRetry) {
@@ -204,6 +205,22 @@ TEST_F(PrinterWaitsHost, ASpooledDocumentGoesWholeToTheCommandAndAgainAtTheRetry
   EXPECT_EQ(printed.substr(0, 8), "LINE 0\nL");
   EXPECT_NE(printed.find("LINE 2999\n"), std::string::npos);
   EXPECT_EQ(printed.find("LINE 0\n", 1), std::string::npos) << "the document once";
+}
+
+TEST_F(PrinterWaitsHost, ASpooledJobThatFailedIsNotRunAgainWhenTheRunStops) {
+  const std::string runs = at("runs");
+  OutputChannel channel;
+  ASSERT_TRUE(open_channel(channel, "text:|sh -c 'echo run >>" + runs + "; exit 1'"));
+  channel.put("LINE\r\n");
+  EXPECT_EQ(channel.close(), kDeviceIoError);
+  EXPECT_TRUE(ports.reports().back()->not_printed);
+  // The run ends (an error stop, batch mode): the document is not handed on again.
+  channel.stop_waiting();
+  EXPECT_EQ(channel.close(), kDeviceIoError);
+  channel.discard();
+  EXPECT_EQ(test::read_file(runs), "run\n");
+  EXPECT_NE(report_text(ports.reports()).find("stelvan: the listing was not printed: the command"),
+            std::string::npos);
 }
 
 TEST_F(PrinterWaitsHost, ADocumentReplacesTheFileOnlyWhenComplete) {

@@ -46,9 +46,9 @@ TestMachine::TestMachine() {
   io.drives.map('C', dir);
   io.drives.set_current_drive('C');
   io.clock = std::make_unique<FixedClock>(ClockReading{1992, 9, 23, 10, 15, 30, 0});
-  io.devices.set_start_folder(dir);
+  io.printer_ports.set_start_folder(dir);
   auto bytes = printer;
-  io.devices.map_sink(
+  io.printer_ports.map_sink(
       "lpt1", [this, bytes] { return std::make_unique<CaptureSink>(bytes, printer_failures); });
   io.program_path = dir + "/stelvan";
   set_keys("");

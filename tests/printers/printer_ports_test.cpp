@@ -1,6 +1,6 @@
 // Tests of the output devices and channels: device names, printer files and commands,
 // printer failures and their reports, the screen device, and exact resending.
-#include "printers/devices.h"
+#include "printers/printer_ports.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -21,21 +21,22 @@
 #include "printers/output_channel.h"
 #include "support/capture_sink.h"
 #include "support/host_files.h"
+#include "support/printer_targets.h"
 
 namespace stelvan {
 namespace {
 
-class DevicesTest : public ::testing::Test {
+class PrinterPortsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_FALSE(tmp.path().empty());
     drives.map('C', tmp.path());
-    devices.set_start_folder(tmp.path());
+    ports.set_start_folder(tmp.path());
   }
   std::string at(const std::string& name) const { return tmp.at(name); }
   // Opens a device and attaches it to a channel; false when the open failed.
   bool open_channel(OutputChannel& channel, const std::string& name) {
-    auto o = devices.open(name, drives, screen);
+    auto o = ports.open(name, drives, screen);
     EXPECT_EQ(o.error, 0) << name;
     if (o.error != 0) return false;
     channel.attach(std::move(o.sink), name);
@@ -44,7 +45,7 @@ class DevicesTest : public ::testing::Test {
 
   test::TempFolder tmp;
   Drives drives;
-  Devices devices;
+  PrinterPorts ports;
   Screen screen;
 };
 
@@ -59,9 +60,9 @@ TEST(DeviceNameTest, KnowsTheDeviceNamesInAnyCase) {
       {"c:lpt1", ""},    {"prog.lst", ""}, {"", ""},          {":", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(device_of(c.name), c.device) << c.name;
-  Devices devices;
-  EXPECT_TRUE(devices.map("lpt2", "/tmp/x"));
-  EXPECT_FALSE(devices.map("prn", "/tmp/x"));
+  PrinterPorts ports;
+  EXPECT_TRUE(ports.map("lpt2", test::target("/tmp/x")));
+  EXPECT_FALSE(ports.map("prn", test::target("/tmp/x")));
 }
 
 TEST(DeviceFailureTest, ReportsDeviceAndDiskFailuresTheDosWay) {
@@ -91,9 +92,9 @@ TEST(DeviceFailureTest, ReportsDeviceAndDiskFailuresTheDosWay) {
   EXPECT_EQ(parallel_status_error(ready & ~LP_PSELECD & ~LP_PERRORP), 57);
 }
 
-TEST_F(DevicesTest, PrinterFilesAreCreatedOrEmptied) {
+TEST_F(PrinterPortsTest, PrinterFilesAreCreatedOrEmptied) {
   tmp.file("out.prn", "OLD CONTENT THAT MUST GO");
-  ASSERT_TRUE(devices.map("LPT2:", at("out.prn")));
+  ASSERT_TRUE(ports.map("LPT2:", test::target(at("out.prn"))));
   OutputChannel channel;
   ASSERT_TRUE(open_channel(channel, "lpt2"));
   channel.put("HELLO\r\n");
@@ -123,7 +124,7 @@ TEST_F(DevicesTest, PrinterFilesAreCreatedOrEmptied) {
   EXPECT_FALSE(std::filesystem::exists(at("LIST.TXT")));
 }
 
-TEST_F(DevicesTest, OpeningFailures) {
+TEST_F(PrinterPortsTest, OpeningFailures) {
   struct Case {
     const char* target;  // mapped to lpt1; nullptr: open the name below as a file
     const char* name;
@@ -135,15 +136,14 @@ TEST_F(DevicesTest, OpeningFailures) {
       {"/nonexistent-folder/out.prn", "lpt1:", 76, nullptr},
       {"/tmp", "lpt1:", 75, nullptr},
       {"|stelvan-no-such-command --flag", "lpt1:", 68, "LPT1    "},
-      {"|", "lpt1:", 68, "LPT1    "},
       {nullptr, "c:\\nosuch\\x.lst", 76, nullptr},
       {nullptr, "c:\\*.lst", 64, nullptr},
       {nullptr, "q:\\x.lst", 71, "Q:"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.target ? c.target : c.name);
-    if (c.target) devices.map("lpt1", c.target);
-    auto o = devices.open(c.name, drives, screen);
+    if (c.target) ports.map("lpt1", test::target(c.target));
+    auto o = ports.open(c.name, drives, screen);
     EXPECT_EQ(o.error, c.error);
     EXPECT_EQ(o.sink, nullptr);
     ASSERT_EQ(o.failure.has_value(), c.failure != nullptr);
@@ -153,13 +153,13 @@ TEST_F(DevicesTest, OpeningFailures) {
   }
   // A NUL byte (a hand-edited settings file) is a bad file name: the host name would end
   // at it and another file, OUT.LST, would be made.
-  auto o = devices.open(std::string("c:\\out.lst\0.txt", 15), drives, screen);
+  auto o = ports.open(std::string("c:\\out.lst\0.txt", 15), drives, screen);
   EXPECT_EQ(o.error, 64);
   EXPECT_FALSE(std::filesystem::exists(at("out.lst")));
 }
 
-TEST_F(DevicesTest, AFullDeviceIsAPrinterOutOfPaper) {
-  devices.map("lpt1:", "/dev/full");
+TEST_F(PrinterPortsTest, AFullDeviceIsAPrinterOutOfPaper) {
+  ports.map("lpt1:", test::target("/dev/full"));
   OutputChannel channel;
   ASSERT_TRUE(open_channel(channel, "lpt1:"));
   channel.put("\x11\r");
@@ -174,7 +174,7 @@ TEST_F(DevicesTest, AFullDeviceIsAPrinterOutOfPaper) {
   EXPECT_FALSE(channel.is_open());
 }
 
-TEST_F(DevicesTest, AFullDiskUnderAFilePrinterIsOutOfPaperUntilSpaceIsFreed) {
+TEST_F(PrinterPortsTest, AFullDiskUnderAFilePrinterIsOutOfPaperUntilSpaceIsFreed) {
   std::string small = at("small");
   ::mkdir(small.c_str(), 0755);
   if (::mount("tmpfs", small.c_str(), "tmpfs", 0, "size=64k") != 0)
@@ -184,7 +184,7 @@ TEST_F(DevicesTest, AFullDiskUnderAFilePrinterIsOutOfPaperUntilSpaceIsFreed) {
     ~Unmount() { ::umount2(path.c_str(), MNT_DETACH); }
   } unmount{small};
   tmp.file("small/filler", std::string(32 * 1024, 'f'));
-  devices.map("lpt1", small + "/LPT1.PRN");
+  ports.map("lpt1", test::target(small + "/LPT1.PRN"));
   std::string data;
   for (int i = 0; data.size() < 48 * 1024; ++i) data += "LINE " + std::to_string(i) + "\r\n";
   OutputChannel channel;
@@ -202,12 +202,12 @@ TEST_F(DevicesTest, AFullDiskUnderAFilePrinterIsOutOfPaperUntilSpaceIsFreed) {
   EXPECT_TRUE(test::read_file(small + "/LPT1.PRN") == data);
 }
 
-TEST_F(DevicesTest, ADeviceThatTakesNoBytesTimesOut) {
+TEST_F(PrinterPortsTest, ADeviceThatTakesNoBytesTimesOut) {
   int master = ::posix_openpt(O_RDWR | O_NOCTTY);
   if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0)
     GTEST_SKIP() << "no pseudo terminals here";
-  devices.map("lpt3", ::ptsname(master));
-  devices.set_device_timeout_ms(200);
+  ports.map("lpt3", test::target(::ptsname(master)));
+  ports.set_device_timeout_ms(200);
   OutputChannel channel;
   ASSERT_TRUE(open_channel(channel, "lpt3"));
   channel.put(std::string(4 * 1024 * 1024, 'x'));  // far more than the terminal holds
@@ -225,9 +225,9 @@ TEST_F(DevicesTest, ADeviceThatTakesNoBytesTimesOut) {
   ::close(master);
 }
 
-TEST_F(DevicesTest, APrinterCommandGetsEveryByte) {
+TEST_F(PrinterPortsTest, APrinterCommandGetsEveryByte) {
   std::string out = at("printed.out");
-  devices.map("lpt2", "|dd of=" + out + " status=none");
+  ports.map("lpt2", test::target("|dd of=" + out + " status=none"));
   std::string data;
   for (int i = 0; i < 300000; ++i) data += static_cast<char>('A' + i % 26);
   OutputChannel channel;
@@ -239,8 +239,8 @@ TEST_F(DevicesTest, APrinterCommandGetsEveryByte) {
   EXPECT_TRUE(test::read_file(out) == data);
 }
 
-TEST_F(DevicesTest, APrinterCommandThatEndsMakesWritesFail) {
-  devices.map("lpt2", "|true");
+TEST_F(PrinterPortsTest, APrinterCommandThatEndsMakesWritesFail) {
+  ports.map("lpt2", test::target("|true"));
   OutputChannel channel;
   ASSERT_TRUE(open_channel(channel, "lpt2"));
   channel.put(std::string(1024 * 1024, 'x'));  // more than a pipe holds
@@ -256,7 +256,7 @@ TEST_F(DevicesTest, APrinterCommandThatEndsMakesWritesFail) {
   EXPECT_EQ(channel.flush(), 57);
   channel.discard();
 
-  devices.map("lpt2", "|false");
+  ports.map("lpt2", test::target("|false"));
   ASSERT_TRUE(open_channel(channel, "lpt2"));
   EXPECT_EQ(channel.close(), 57);  // the command reported a failure
   // The raw stream cannot be sent again: the failure stays at every retry.
@@ -266,7 +266,7 @@ TEST_F(DevicesTest, APrinterCommandThatEndsMakesWritesFail) {
   EXPECT_FALSE(channel.is_open());
 }
 
-TEST_F(DevicesTest, TheScreenDeviceWritesLines) {
+TEST_F(PrinterPortsTest, TheScreenDeviceWritesLines) {
   OutputChannel channel;
   ASSERT_TRUE(open_channel(channel, "SCRN:"));
   EXPECT_EQ(channel.set_width(80), 5);
@@ -310,11 +310,11 @@ TEST(OutputChannelTest, ManyFailuresLoseAndDoubleNothing) {
   auto bytes = std::make_shared<std::string>();
   std::vector<test::CaptureSink::Failure> plan;
   for (size_t offset = 1; offset < 200000; offset += 1 + offset % 977) plan.push_back({offset, 57});
-  Devices devices;
-  devices.map_sink("lpt1:", [&] { return std::make_unique<test::CaptureSink>(bytes, plan); });
+  PrinterPorts ports;
+  ports.map_sink("lpt1:", [&] { return std::make_unique<test::CaptureSink>(bytes, plan); });
   Drives drives;
   Screen screen;
-  auto o = devices.open("LPT1", drives, screen);
+  auto o = ports.open("LPT1", drives, screen);
   ASSERT_EQ(o.error, 0);
   OutputChannel channel;
   channel.attach(std::move(o.sink), "LPT1");
@@ -333,7 +333,7 @@ TEST(OutputChannelTest, ManyFailuresLoseAndDoubleNothing) {
   EXPECT_TRUE(*bytes == expected);
 }
 
-TEST_F(DevicesTest, PdfPagesStayWithinWhatAPdfHolds) {
+TEST_F(PrinterPortsTest, PdfPagesStayWithinWhatAPdfHolds) {
   struct Case {
     int page_length;
     int lines_per_inch;
@@ -347,12 +347,12 @@ TEST_F(DevicesTest, PdfPagesStayWithinWhatAPdfHolds) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.page_length);
     const std::string path = at("sheet.pdf");
-    devices.map("lpt1", "pdf:" + path);
+    ports.map("lpt1", test::target("pdf:" + path));
     PaperSetup paper;
     paper.page_length = k.page_length;
     paper.lines_per_inch = k.lines_per_inch;
-    auto o = devices.open("lpt1", drives, screen, paper);
-    if (o.error != 0 && devices.reports().back()->problem.find("font") != std::string::npos)
+    auto o = ports.open("lpt1", drives, screen, paper);
+    if (o.error != 0 && ports.reports().back()->problem.find("font") != std::string::npos)
       GTEST_SKIP() << "no font for the PDF printer";
     ASSERT_EQ(o.error, 0);
     OutputChannel channel;
@@ -361,8 +361,7 @@ TEST_F(DevicesTest, PdfPagesStayWithinWhatAPdfHolds) {
     ASSERT_EQ(channel.close(), 0);
     EXPECT_TRUE(std::regex_search(test::read_file(path),
                                   std::regex("/MediaBox \\[ *0 0 " + k.media_box + " *\\]")));
-    EXPECT_EQ(devices.reports().back()->problem.empty(), !k.said)
-        << devices.reports().back()->problem;
+    EXPECT_EQ(ports.reports().back()->problem.empty(), !k.said) << ports.reports().back()->problem;
   }
 }
 

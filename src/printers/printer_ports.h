@@ -8,10 +8,11 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/host_sinks.h"
 #include "platform/paper_setup.h"
 #include "platform/paper_sheet.h"
 #include "platform/printer_report.h"
+#include "platform/printer_target.h"
+#include "platform/printer_wait.h"
 #include "platform/sink.h"
 
 namespace stelvan {
@@ -19,16 +20,13 @@ namespace stelvan {
 class Drives;
 class Screen;
 
-class Devices {
+class PrinterPorts {
  public:
-  // Maps a device ("lpt1", "com2", any case, colon optional) to a target: a host file,
-  // a host character device, "|command words" run without a shell, or "-" for standard
-  // output; "pdf:" or "text:"
-  // before one of these renders the listing's pages in that form.
-  // Returns false when the device name is not one of the known devices.
-  bool map(std::string_view device, const std::string& target);
-  // The device's output goes to a sink made by the factory (a test's capturing printer).
-  void map_sink(std::string_view device, std::function<std::unique_ptr<Sink>()> factory);
+  // Maps a port ("lpt1", "com2", any case, colon optional) to a target read at set-up.
+  // Returns false when the name is not one of the known ports.
+  bool map(std::string_view port, PrinterTarget target);
+  // The port's output goes to a sink made by the factory (a test's capturing printer).
+  void map_sink(std::string_view port, std::function<std::unique_ptr<Sink>()> factory);
   // The folder in which unmapped printers become LPTN.PRN files.
   void set_start_folder(const std::string& folder) { start_folder_ = folder; }
   // The sheet the PDF printer prints on; the fanfold page unless set.
@@ -40,7 +38,7 @@ class Devices {
   // the signal pipe), so that the run serves them meanwhile.
   void set_wake_fds(std::vector<int> fds) { waits_.wake_fds = std::move(fds); }
 
-  // Opens a device or a file (created or emptied) for output; a rendered printer makes
+  // Opens a port or a file (created or emptied) for output; a rendered printer makes
   // its pages on the paper given.
   OpenedSink open(std::string_view name, Drives& drives, Screen& screen,
                   const PaperSetup& paper = {});
@@ -48,11 +46,18 @@ class Devices {
   const std::vector<std::shared_ptr<PrinterReport>>& reports() const { return reports_; }
 
  private:
-  OpenedSink open_target(const std::string& device, const std::string& target, Drives& drives,
+  // The port's target: the one mapped, else its own (the screen, the host's parallel
+  // port, or a PRN file in the start folder).
+  PrinterTarget target_of(const std::string& port) const;
+  OpenedSink open_target(const std::string& device, const PrinterTarget& target, Drives& drives,
                          const PaperSetup& paper);
+  // The host transport of a target; a whole document (a rendered printer's) replaces a
+  // file, and is handed to a command once it is complete.
+  OpenedSink open_transport(const std::string& device, const PrinterTarget& target, Drives& drives,
+                            const std::shared_ptr<PrinterReport>& report, bool whole_document);
 
   std::vector<std::shared_ptr<PrinterReport>> reports_;
-  std::map<std::string, std::string> targets_;
+  std::map<std::string, PrinterTarget> targets_;
   std::map<std::string, std::function<std::unique_ptr<Sink>()>> factories_;
   std::string start_folder_ = ".";
   Sheet sheet_;

@@ -1,0 +1,129 @@
+// The file printer: a host file written blocking, or a replacement renamed into place.
+#include "platform/file_sink.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+#include "platform/error_numbers.h"
+#include "platform/temp_files.h"
+
+namespace stelvan {
+
+namespace {
+
+class FileSink : public Sink {
+ public:
+  FileSink(int fd, char drive, std::string temp_path, std::string final_path)
+      : fd_(fd),
+        drive_(drive),
+        temp_path_(std::move(temp_path)),
+        final_path_(std::move(final_path)) {}
+  ~FileSink() override { close(); }
+  FileSink(const FileSink&) = delete;
+  FileSink& operator=(const FileSink&) = delete;
+
+  size_t write(const char* data, size_t n, int& error) override {
+    error = 0;
+    if (fd_ < 0) {
+      error = kDeviceIoError;
+      return 0;
+    }
+    size_t done = write_to_file(fd_, data, n, error);
+    if (error != 0) note_failure(error);
+    return done;
+  }
+
+  // A replacement takes the old file's place once it is on the disk.
+  int end() override {
+    if (temp_path_.empty() || renamed_) return 0;
+    int error = 0;
+    if (::fsync(fd_) != 0 && errno != EINVAL) error = kDeviceIoError;
+    if (error == 0 && ::rename(temp_path_.c_str(), final_path_.c_str()) != 0)
+      error = host_file_error(errno);
+    renamed_ = error == 0;
+    if (error != 0) note_failure(error);
+    return error;
+  }
+
+  int close() override {
+    int error = 0;
+    if (fd_ >= 0) {
+      if (::close(fd_) != 0 && errno == EIO) error = kDeviceIoError;
+      fd_ = -1;
+    }
+    if (!temp_path_.empty() && !renamed_) ::unlink(temp_path_.c_str());
+    temp_path_.clear();
+    if (error != 0) note_failure(error);
+    return error;
+  }
+
+  std::optional<DeviceFailure> failure() const override { return failure_; }
+
+ private:
+  void note_failure(int error) { failure_ = disk_failure(drive_, error); }
+
+  int fd_;
+  char drive_;
+  std::string temp_path_;  // a replacement's file beside final_path_, "" for none
+  std::string final_path_;
+  bool renamed_ = false;
+  std::optional<DeviceFailure> failure_;
+};
+
+}  // namespace
+
+size_t write_to_file(int fd, const char* data, size_t n, int& error) {
+  size_t done = 0;
+  while (done < n) {
+    ssize_t w = ::write(fd, data + done, n - done);
+    if (w > 0) {
+      done += static_cast<size_t>(w);
+      continue;
+    }
+    if (w < 0 && errno == EINTR) continue;
+    error = (w < 0 && (errno == ENOSPC || errno == EDQUOT)) ? kOutOfPaper
+            : (w < 0 && errno == EFBIG)                     ? kDiskFull
+                                                            : kDeviceIoError;
+    break;
+  }
+  return done;
+}
+
+OpenedSink open_file_sink(const std::string& host_path, char drive,
+                          const std::shared_ptr<PrinterReport>& report, bool replacement) {
+  struct stat st {};
+  if (::stat(host_path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+    return OpenedSink::failed(kAccessError);
+  std::string temp;
+  int fd = replacement ? create_beside(host_path, temp)
+                       : ::open(host_path.c_str(),
+                                O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+  if (fd < 0) {
+    // A file printer in a folder that does not exist: the folder is what is missing. A
+    // full disk is out of paper, as when writing.
+    int error = errno == ENOENT                      ? kPathNotFound
+                : errno == ENOSPC || errno == EDQUOT ? kOutOfPaper
+                                                     : host_file_error(errno);
+    if (error == kDiskFull || error == kOutOfPaper)
+      return OpenedSink::failed(error, disk_failure(drive, error));
+    return OpenedSink::failed(error);
+  }
+  char full[PATH_MAX];
+  report->where = ::realpath(host_path.c_str(), full) ? full : host_path;
+  if (replacement && ::realpath(temp.c_str(), full)) {
+    // The file does not exist yet: its folder's full path and its name.
+    std::string real = full;
+    report->where = real.substr(0, real.find_last_of('/') + 1) +
+                    host_path.substr(host_path.find_last_of('/') + 1);
+  }
+  report->opened = true;
+  return OpenedSink::opened(
+      std::make_unique<FileSink>(fd, drive, temp, replacement ? host_path : std::string()));
+}
+
+}  // namespace stelvan
