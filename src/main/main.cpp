@@ -96,7 +96,7 @@ int set_up_host(const std::vector<std::string>& args, HostOptions& options, Plat
     return 2;
   }
   if (options.help) return print_answer(help_text());
-  if (options.version) return print_answer("Stelvan Full Lister 0.67\n");
+  if (options.version) return print_answer(version_text());
   if (!options.screen_log.empty()) {
     // A log that cannot be written would leave the run without what it was asked for.
     int fd = ::open(options.screen_log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
