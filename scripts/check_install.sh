@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Checks the install rules and the Debian package of a built tree (default build/release):
-# installs into a temporary prefix, runs the installed program, looks at the installed
-# documentation and tries the bash completion, then builds the package and looks at its
-# control fields and files, and has lintian check it where lintian is installed.
+# Checks the install rules of a built tree (default build/release): installs into a
+# temporary prefix, runs the installed program, looks at the installed documentation and
+# tries the bash completion. The Debian package, built through the same rules, is
+# checked by scripts/check_deb.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$(realpath "${1:-build/release}")
@@ -17,7 +17,7 @@ prefix="$tmp/prefix"
 cmake --install "$build" --prefix "$prefix" >/dev/null
 version=$(sed -n 's/^project(stelvan VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 installed=(bin/stelvan share/man/man1/stelvan.1.gz share/doc/stelvan/README
-  share/doc/stelvan/copyright share/doc/stelvan/changelog.gz share/doc/stelvan/changelog.Debian.gz
+  share/doc/stelvan/copyright share/doc/stelvan/changelog.gz
   share/doc/stelvan/examples/demo.bas share/bash-completion/completions/stelvan)
 for file in "${installed[@]}"; do
   [ -f "$prefix/$file" ] || fail "$file is not installed"
@@ -29,13 +29,16 @@ if grep -nE 'build/|scripts/|cmake' "$doc/README"; then
 fi
 out=$(gzip -dc "$prefix/share/man/man1/stelvan.1.gz" | groff -man -ww -z 2>&1) &&
   [ -z "$out" ] || fail "the installed man page does not read cleanly: $out"
-# The copyright file in the machine-readable form: its header, and a license for the files.
+# The copyright file in the machine-readable form: its header, and the Expat licence for
+# the files, with its text.
 head -1 "$doc/copyright" |
   grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
   fail "the copyright file does not open with the Format line of the machine-readable form"
 for field in Upstream-Name Files Copyright License; do
   grep -q "^$field: ." "$doc/copyright" || fail "the copyright file has no $field field"
 done
+grep -qx 'License: Expat' "$doc/copyright" && grep -q '^ Permission is hereby granted' "$doc/copyright" ||
+  fail "the copyright file does not give the Expat licence and its text"
 gzip -dc "$doc/changelog.gz" | head -1 | grep -q "^stelvan ($version) " ||
   fail "changelog.gz does not open with version $version"
 
@@ -89,23 +92,6 @@ mkdir "$tmp/home"
   fail "the installed program did not list the installed example"
 grep -aq "END LISTING" "$tmp/listing.prn" || fail "the listing of the example is incomplete"
 
-out=$(cd "$build" && cpack -G DEB -B "$tmp/package" 2>&1) || fail "cpack failed: $out"
-deb=$(ls "$tmp"/package/stelvan_"$version"-1_*.deb) || fail "no stelvan_$version-1 package"
-depends=$(dpkg-deb -f "$deb" Depends)
-for package in libncursesw6 libstdc++6 libpaper1 fonts-dejavu-core; do
-  [[ "$depends" == *"$package"* ]] || fail "the package does not depend on $package: $depends"
-done
-for field in Maintainer Description Section Priority; do
-  [ -n "$(dpkg-deb -f "$deb" "$field")" ] || fail "the package has no $field"
-done
-files=$(dpkg-deb -c "$deb")
-for file in "${installed[@]}"; do
-  [[ "$files" == *" ./usr/$file"* ]] || fail "the package lacks /usr/$file"
-done
-if command -v lintian >/dev/null; then
-  out=$(lintian --fail-on error "$deb" 2>&1) || fail "lintian finds errors: $out"
-  echo "check_install: lintian finds no errors ($(grep -c '^[WIP]:' <<<"$out" || true) warnings or notes)"
-else
-  echo "check_install: lintian is not installed: the package is not linted"
-fi
-echo "check_install: the install rules and $(basename "$deb") are complete"
+"$prefix/bin/stelvan" --version | grep -q '^License MIT: ' ||
+  fail "the installed program does not state its licence"
+echo "check_install: the install rules are complete"

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Installs what the build needs when it is missing (Debian/Ubuntu): compiler, CMake,
 # ncursesw, GoogleTest, Google Benchmark, tmux for the terminal tests, groff to check the
-# man page, dpkg-dev for the Debian package's library dependencies; cairo, fontconfig, the
-# DejaVu fonts and the paper library for the PDF printer, poppler's tools to check its
-# PDFs in the tests.
-# With --lint also clang-format, clang-tidy 19 and lintian for the checks CI runs.
+# man page, dpkg-dev and debhelper for the Debian package; cairo, fontconfig, the DejaVu
+# fonts and the paper library for the PDF printer, poppler's tools to check its PDFs in
+# the tests. debian/control's Build-Depends are the part of this list the package build
+# uses.
+# With --lint also clang-format, clang-tidy 19, lintian and autopkgtest for the checks CI
+# runs.
 set -euo pipefail
 need=()
 command -v g++ >/dev/null || need+=(g++)
@@ -21,11 +23,13 @@ pkg-config --exists fontconfig 2>/dev/null || need+=(libfontconfig-dev)
 command -v pdftotext >/dev/null || need+=(poppler-utils)
 command -v groff >/dev/null || need+=(groff-base)
 command -v dpkg-shlibdeps >/dev/null || need+=(dpkg-dev)
+command -v dh >/dev/null || need+=(debhelper)
 lint=()
 if [ "${1:-}" = --lint ]; then
   command -v clang-format >/dev/null || lint+=(clang-format)
   command -v clang-tidy-19 >/dev/null || lint+=(clang-tidy-19)
   command -v lintian >/dev/null || lint+=(lintian)
+  command -v autopkgtest >/dev/null || lint+=(autopkgtest)
 fi
 if [ ${#need[@]} -gt 0 ] || [ ${#lint[@]} -gt 0 ]; then
   sudo=""

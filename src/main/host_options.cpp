@@ -367,4 +367,12 @@ std::string help_text() {
   return text;
 }
 
+std::string version_text() {
+  return "Stelvan Full Lister 0.67\n"
+         "Copyright (C) 2026 Stelvan maintainers\n"
+         "License MIT: the Expat licence <https://opensource.org/license/mit>\n"
+         "This is free software: you are free to change and redistribute it.\n"
+         "There is NO WARRANTY, to the extent permitted by law.\n";
+}
+
 }  // namespace stelvan

@@ -59,4 +59,7 @@ bool parse_host_options(const std::vector<std::string>& args, HostOptions& out, 
 // The text of --help.
 std::string help_text();
 
+// The text of --version: the program and its version, the copyright and the licence.
+std::string version_text();
+
 }  // namespace stelvan

@@ -104,7 +104,7 @@ int read_options(const std::vector<std::string>& args, HostOptions& options) {
     return 2;
   }
   if (options.help) return print_answer(help_text());
-  if (options.version) return print_answer("Stelvan Full Lister 0.67\n");
+  if (options.version) return print_answer(version_text());
   return kGoOn;
 }
 

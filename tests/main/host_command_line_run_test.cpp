@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "main/host_options.h"
 #include "platform/drives.h"
 #include "support/host_files.h"
 #include "support/process.h"
@@ -159,8 +160,12 @@ TEST_F(HostCommandLine, HelpAndVersionFailWhenTheirOutputCannotBeWritten) {
     auto shown = test::run_process({STELVAN_BINARY, option});
     EXPECT_EQ(shown.status, 0);
     EXPECT_EQ(shown.err, "");
-    EXPECT_NE(shown.out.find(std::string(option) == "--version" ? "0.67" : "--lpt1=TARGET"),
-              std::string::npos);
+    if (std::string(option) == "--version") {
+      EXPECT_EQ(shown.out, version_text());
+      EXPECT_NE(shown.out.find("Stelvan Full Lister 0.67\n"), std::string::npos);
+    } else {
+      EXPECT_NE(shown.out.find("--lpt1=TARGET"), std::string::npos);
+    }
     auto full = test::run_process({STELVAN_BINARY, option}, "", "/dev/full");
     EXPECT_EQ(full.status, 1);
     EXPECT_EQ(full.err, "stelvan: write error: No space left on device\n");

@@ -6,6 +6,8 @@
 
 #include <sstream>
 
+#include "support/host_files.h"
+
 namespace stelvan {
 namespace {
 
@@ -141,6 +143,27 @@ TEST(HostOptions, TheHelpNamesEveryOptionWithinEightyColumns) {
   EXPECT_NE(help.find("  -h, --help "), std::string::npos);
   std::istringstream lines(help);
   for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
+}
+
+TEST(HostOptions, TheVersionEndsWithTheLicenceOfTheSourceTree) {
+  std::string version = version_text();
+  std::vector<std::string> lines;
+  std::istringstream in(version);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 5u) << version;
+  EXPECT_EQ(lines[0].rfind("Stelvan Full Lister ", 0), 0u) << lines[0];
+  EXPECT_EQ(lines[2].rfind("License MIT: ", 0), 0u) << lines[2];
+  EXPECT_EQ(lines[3], "This is free software: you are free to change and redistribute it.");
+  EXPECT_EQ(lines[4], "There is NO WARRANTY, to the extent permitted by law.");
+  for (const std::string& line : lines) EXPECT_LE(line.size(), 80u) << line;
+  // The licence and the holder named are those of the LICENSE file.
+  std::string licence = test::read_file(STELVAN_SOURCE_DIR "/LICENSE");
+  EXPECT_EQ(licence.rfind("MIT License\n", 0), 0u) << "LICENSE is not the MIT licence";
+  std::string holder = lines[1].substr(std::string("Copyright (C) ").size());
+  EXPECT_EQ(lines[1].rfind("Copyright (C) ", 0), 0u) << lines[1];
+  EXPECT_NE(licence.find("\nCopyright (c) " + holder + "\n"), std::string::npos)
+      << "LICENSE does not name " << holder;
+  EXPECT_NE(licence.find("Permission is hereby granted, free of charge"), std::string::npos);
 }
 
 }  // namespace
