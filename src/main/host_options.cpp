@@ -195,8 +195,9 @@ const std::vector<HostOption>& host_option_table() {
        "a\n"
        "device such as /dev/usb/lp0, or |COMMAND (run\nwithout a shell, as in\n"
        "\"--lpt1=|lp -d office -o raw\");\ndefault LPTn.PRN or COMn.PRN in the start "
-       "folder;\npdf:TARGET or text:TARGET prints rendered pages\n(--lpt1=pdf:listing.pdf); "
-       "through CUPS use\n\"--lpt1=pdf:|lp -d QUEUE\" (the raw stream only\nwith -o raw, to a "
+       "folder;\npdf:TARGET or text:TARGET prints rendered pages\n(--lpt1=pdf:listing.pdf), as "
+       "does a file\nnamed .pdf or .txt (raw:FILE keeps the raw\nstream); through CUPS "
+       "use\n\"--lpt1=pdf:|lp -d QUEUE\" (the raw stream only\nwith -o raw, to a "
        "raw queue); kept too in\n~/.config/stelvan/stelvan.conf (lpt1 = pdf:|lp)",
        take_port},
       {"--lpt2", nullptr, "TARGET", nullptr, take_port},

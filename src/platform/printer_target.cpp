@@ -12,13 +12,30 @@ namespace stelvan {
 
 namespace {
 
-// The forms a target may name before its destination.
+// The forms a target may name before its destination; "raw:" keeps the raw stream for a
+// file whose name would ask for another form.
 struct FormRow {
   std::string_view prefix;
   TargetForm form;
 };
-constexpr std::array<FormRow, 2> kForms = {
-    {{"pdf:", TargetForm::pdf}, {"text:", TargetForm::text}}};
+constexpr std::array<FormRow, 3> kForms = {
+    {{"pdf:", TargetForm::pdf}, {"text:", TargetForm::text}, {"raw:", TargetForm::raw}}};
+
+// A file named without a form is rendered as its extension says (any case).
+struct ExtensionRow {
+  std::string_view extension;
+  TargetForm form;
+};
+constexpr std::array<ExtensionRow, 2> kExtensions = {
+    {{".PDF", TargetForm::pdf}, {".TXT", TargetForm::text}}};
+
+TargetForm form_of_name(std::string_view path) {
+  for (const ExtensionRow& row : kExtensions)
+    if (path.size() > row.extension.size() &&
+        upper_ascii(path.substr(path.size() - row.extension.size())) == row.extension)
+      return row.form;
+  return TargetForm::raw;
+}
 
 }  // namespace
 
@@ -54,10 +71,12 @@ std::optional<PrinterTarget> parse_printer_target(const std::string& text, std::
     return std::nullopt;
   }
   TargetForm form = TargetForm::raw;
+  bool form_named = false;
   std::string_view rest = text;
   for (const FormRow& row : kForms) {
     if (rest.substr(0, row.prefix.size()) != row.prefix) continue;
     form = row.form;
+    form_named = true;
     rest.remove_prefix(row.prefix.size());
     if (rest.empty()) {
       problem = "nothing after " + text;
@@ -79,7 +98,9 @@ std::optional<PrinterTarget> parse_printer_target(const std::string& text, std::
     target.transport = Transport::standard_output;
     return target;
   }
-  return path_target(std::string(rest), form);
+  PrinterTarget target = path_target(std::string(rest), form);
+  if (!form_named && target.transport == Transport::file) target.form = form_of_name(target.path);
+  return target;
 }
 
 }  // namespace stelvan

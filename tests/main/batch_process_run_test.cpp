@@ -105,6 +105,32 @@ TEST(BatchProcess, SeveralFilesOnStandardOutput) {
   }
 }
 
+// A file target named without a form is rendered as its extension says; raw: keeps the
+// printer's own stream whatever the name.
+TEST(BatchProcess, TheFormFollowsTheTargetsName) {
+  BatchFiles f;
+  struct Case {
+    std::string target;
+    std::string file;
+    std::string begins;
+  } cases[] = {
+      {f.at("LIST.PDF"), f.at("LIST.PDF"), "%PDF-"},
+      {f.at("list.pdf"), f.at("list.pdf"), "%PDF-"},
+      {f.at("LIST.TXT"), f.at("LIST.TXT"), "\n"},  // the same pages as text:, below
+      {"raw:" + f.at("RAW.PDF"), f.at("RAW.PDF"), "\x11\r\f\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target);
+    auto run = test::run_process(batch_run({"-o", c.target, f.at("A.BAS")}));
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::string bytes = test::read_file(c.file);
+    EXPECT_EQ(bytes.substr(0, c.begins.size()), c.begins);
+  }
+  auto text = test::run_process(batch_run({"-o", "text:-", f.at("A.BAS")}));
+  EXPECT_TRUE(test::without_free_space(text.out) ==
+              test::without_free_space(test::read_file(f.at("LIST.TXT"))));
+}
+
 TEST(BatchProcess, FailuresAreOneLineEachAndTheStatusSaysSo) {
   BatchFiles f;
   f.file("EMPTY.BAS", "");

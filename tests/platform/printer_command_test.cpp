@@ -70,6 +70,15 @@ TEST(PrinterTargets, AreReadOnceIntoFormTransportAndDestination) {
       {"text:out.txt", TargetForm::text, Transport::file, "out.txt", {}},
       {"text:|lpr", TargetForm::text, Transport::command, "", {"lpr"}},
       {"text:pdf:x", TargetForm::text, Transport::file, "pdf:x", {}},  // one form only
+      // A file named without a form takes the form its extension names, in any case.
+      {"listing.pdf", TargetForm::pdf, Transport::file, "listing.pdf", {}},
+      {"out/LISTING.Txt", TargetForm::text, Transport::file, "out/LISTING.Txt", {}},
+      {"raw:listing.pdf", TargetForm::raw, Transport::file, "listing.pdf", {}},
+      {"text:listing.pdf", TargetForm::text, Transport::file, "listing.pdf", {}},
+      {".pdf", TargetForm::raw, Transport::file, ".pdf", {}},  // a name, not an extension
+      {"listing.prn", TargetForm::raw, Transport::file, "listing.prn", {}},
+      {"/dev/null.pdf", TargetForm::raw, Transport::device, "/dev/null.pdf", {}},
+      {"|tee x.pdf", TargetForm::raw, Transport::command, "", {"tee", "x.pdf"}},
   };
   for (const Case& c : cases) {
     std::string problem;
@@ -83,6 +92,7 @@ TEST(PrinterTargets, AreReadOnceIntoFormTransportAndDestination) {
   const std::pair<std::string, std::string> bad[] = {
       {"pdf:", "nothing after pdf:"},
       {"text:", "nothing after text:"},
+      {"raw:", "nothing after raw:"},
       {"|", "no command after |"},
       {"|lp 'x", "a ' is not closed"},
       {"pdf:|lp > x", "the command is not run by a shell: quote the > to pass it on as it is"},
