@@ -197,7 +197,7 @@ int run_with_terminal(Platform& io, const HostOptions& options) {
     io.screen_log = log.get();
   }
   // Before the terminal is taken over, so that its library leaves these signals to us.
-  install_run_signals();
+  install_run_signals(restore_terminal);
   std::unique_ptr<Terminal> terminal;
   if (::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO)) {
     std::string refusal;
