@@ -11,10 +11,6 @@
 namespace stelvan {
 
 TrapVerdict printer_failure_recovery(Ctx& c, const BasicError& e) {
-  if (c.io.run.batch) {
-    c.st.printer_failed = true;
-    batch_error_stop(c, e);
-  }
   const bool mono = c.st.monochrome_display != 0;
   // The setup screen with "TURN THE PRINTER ON " is on page 2 of a colour display.
   if (mono)

@@ -21,6 +21,14 @@ enum class TrapVerdict { retry, leave };
 // An error trap: entered with the error while it is the active trap. A trap that ends
 // or restarts the run throws.
 using ErrorTrap = TrapVerdict (*)(Ctx&, const BasicError&);
+// What a failed step under a trap becomes in batch mode, where nobody answers the trap's
+// screens.
+enum class InBatch {
+  stop_listing,    // the stop line; the listing of the file ends (the run, when the step
+                   // was a send to the printer)
+  printer_failed,  // every failure is the printer's: the stop line names it, the run ends
+  enter_trap,      // the trap asks nobody: it is entered as in an interactive run
+};
 // The pause screen as the event check reaches it (put in place by the pause keys).
 using PauseScreen = void (*)(Ctx&);
 
@@ -46,6 +54,7 @@ struct RunState {
   std::string format_tag;
   // Error context
   ErrorTrap active_trap = nullptr;
+  InBatch trap_in_batch = InBatch::stop_listing;
   bool in_trap = false;
   float trapped_error = 0;
   float control_code = 0;

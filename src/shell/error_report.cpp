@@ -9,7 +9,6 @@
 #include "runtime/console.h"
 #include "runtime/events.h"
 #include "runtime/line_input.h"
-#include "runtime/stop_line.h"
 #include "runtime/traps.h"
 #include "text/text_ops.h"
 
@@ -148,15 +147,8 @@ float error_report(Ctx& c, float error_number) {
   return s.control_code;
 }
 
-void batch_error_stop(Ctx& c, const BasicError& e) {
-  note_stop(c, error_cause(c, e));
-  if (c.st.printer_failed) throw ProgramEnd{kStatusFailed};
-  throw FileStopped{};
-}
-
 TrapVerdict general_error_trap(Ctx& c, const BasicError& e) {
   RunState& s = c.st;
-  if (c.io.run.batch) batch_error_stop(c, e);
   s.checkpoint_number = 9100;
   s.trapped_error = static_cast<float>(e.number);
   s.control_code = error_report(c, s.trapped_error);
