@@ -54,7 +54,7 @@ const std::string& banner_stamp(Ctx& c) {
 
 }  // namespace
 
-bool batch_main_file(const RunState& s) {
+bool main_file_is_bat(const RunState& s) {
   // The extension in upper case is ".BAT" (no other letter has B, A or T as capital).
   const std::string& ext = s.source_extension;
   return ext.size() == 4 && ext[0] == '.' && (ext[1] | 0x20) == 'b' && (ext[2] | 0x20) == 'a' &&
@@ -62,7 +62,7 @@ bool batch_main_file(const RunState& s) {
 }
 
 std::string prepare_line(Ctx& c, std::string text) {
-  LinePreparer preparer(c.st.page_eject_code, batch_main_file(c.st));
+  LinePreparer preparer(c.st.page_eject_code, main_file_is_bat(c.st));
   std::string& out = c.st.line_buffer;
   std::string_view prepared = preparer.prepare(text, true, out);
   if (prepared.data() != text.data()) text.assign(prepared);
