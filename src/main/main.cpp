@@ -81,9 +81,9 @@ std::string tokenized_note(uint8_t mark) {
 int print_answer(const std::string& text) {
   if (std::fputs(text.c_str(), stdout) == EOF || std::fflush(stdout) != 0) {
     std::fprintf(stderr, "stelvan: write error: %s\n", std::strerror(errno));
-    return 1;
+    return kStatusFailed;
   }
-  return 0;
+  return kStatusDone;
 }
 
 // The host set-up: the options, the configuration file, the drives and the start
@@ -93,7 +93,7 @@ int set_up_host(const std::vector<std::string>& args, HostOptions& options, Plat
   std::string error;
   if (!parse_host_options(args, options, error)) {
     std::cerr << error << "\nTry 'stelvan --help' for more information.\n";
-    return 2;
+    return kStatusUsage;
   }
   if (options.help) return print_answer(help_text());
   if (options.version) return print_answer("Stelvan Full Lister 0.67\n");
@@ -103,7 +103,7 @@ int set_up_host(const std::vector<std::string>& args, HostOptions& options, Plat
     if (fd < 0) {
       std::cerr << "stelvan: --screen-log=" << options.screen_log << ": " << std::strerror(errno)
                 << "\nTry 'stelvan --help' for more information.\n";
-      return 2;
+      return kStatusUsage;
     }
     ::close(fd);
   }
@@ -113,7 +113,7 @@ int set_up_host(const std::vector<std::string>& args, HostOptions& options, Plat
   if (!read_host_config(host_config_path(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")),
                         config, error)) {
     std::cerr << error << "\n";
-    return 2;
+    return kStatusUsage;
   }
   std::vector<std::pair<std::string, std::string>>& targets = config.devices;
   for (auto& [device, target] : options.devices) {
@@ -121,7 +121,7 @@ int set_up_host(const std::vector<std::string>& args, HostOptions& options, Plat
     if (!problem.empty()) {
       std::cerr << "stelvan: --" << device << ": " << problem
                 << "\nTry 'stelvan --help' for more information.\n";
-      return 2;
+      return kStatusUsage;
     }
     targets.emplace_back(device, target);
   }
@@ -129,7 +129,7 @@ int set_up_host(const std::vector<std::string>& args, HostOptions& options, Plat
     std::string problem = target_problem(*options.output);
     if (!problem.empty()) {
       std::cerr << "stelvan: -o: " << problem << "\nTry 'stelvan --help' for more information.\n";
-      return 2;
+      return kStatusUsage;
     }
   }
 
@@ -140,7 +140,7 @@ int set_up_host(const std::vector<std::string>& args, HostOptions& options, Plat
     struct stat st {};
     if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
       std::cerr << "stelvan: --drive=" << letter << ":" << folder << ": no such folder\n";
-      return 2;
+      return kStatusUsage;
     }
     io.drives.map(letter, std::filesystem::absolute(folder, ec).lexically_normal().string());
   }
@@ -158,7 +158,7 @@ int set_up_host(const std::vector<std::string>& args, HostOptions& options, Plat
     CommandLineFile file = command_line_file(io.drives, name, start_folder);
     if (file.dos_path.empty()) {
       std::cerr << "stelvan: cannot open '" << name << "': " << file.problem << "\n";
-      if (!options.batch) return 1;
+      if (!options.batch) return kStatusFailed;
       ++io.run.files_refused;
       continue;
     }
@@ -168,7 +168,7 @@ int set_up_host(const std::vector<std::string>& args, HostOptions& options, Plat
     options.command_tail =
         "/n=" + io.run.files[0] + (options.command_tail.empty() ? "" : " " + options.command_tail);
   if (options.batch && options.source_files.empty()) io.run.files = options.dos_files;
-  if (options.batch && io.run.files.empty()) return 1;  // none of them can be opened
+  if (options.batch && io.run.files.empty()) return kStatusFailed;  // none of them can be opened
   io.run.batch = options.batch;
   io.run.output = options.output;
   io.run.layout = options.layout;
@@ -204,7 +204,7 @@ int run_with_terminal(Platform& io, const HostOptions& options) {
     terminal = Terminal::start(&refusal);
     if (!terminal) {
       std::cerr << "stelvan: " << refusal << "\n";
-      return 2;
+      return kStatusUsage;
     }
   }
   // A printer that makes the program wait is left for a key or a signal, which the run

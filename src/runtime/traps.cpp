@@ -44,7 +44,7 @@ void fatal_stop(Ctx& c, const BasicError& e) {
   raw_print_line(c, "");
   raw_print_line(c, line);
   note_stop(c, error_cause(c, e));
-  throw ProgramEnd{1};
+  throw ProgramEnd{kStatusFailed};
 }
 
 }  // namespace stelvan
