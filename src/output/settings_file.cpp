@@ -5,9 +5,9 @@
 
 #include <cstdio>
 
-#include "output/paper_width.h"
 #include "output/whole_numbers.h"
 #include "platform/clock.h"
+#include "platform/paper_setup.h"
 #include "runtime/console.h"
 #include "runtime/events.h"
 #include "runtime/traps.h"
