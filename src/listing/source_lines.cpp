@@ -121,7 +121,7 @@ int list_whole_lines(Ctx& c, SourceFile& file) {
       crlf = (crlf_end || file.lf_ends()) && !s.follow_includes;
       std::string_view text = line.substr(0, line.size() - (crlf_end ? 2 : 1));
       if (controls)
-        text = LinePreparer(s.page_eject_code, bat_file).prepare(text, true, s.line_buffer);
+        text = LinePreparer(s.page_eject_code, bat_file).prepare(text, true, s.speed.line_buffer);
       if (may_be_include(text)) break;
       if (text.size() > fits) {
         if (lines == 0) {
@@ -250,7 +250,8 @@ bool list_source_line(Ctx& c) {
 
   bool line_end = false;
   std::string_view raw = file.take_piece(kPieceBytes, line_end);
-  std::string_view text = preparer.prepare(raw, line_end, s.line_buffer, file.piece_had_controls());
+  std::string_view text =
+      preparer.prepare(raw, line_end, s.speed.line_buffer, file.piece_had_controls());
   s.lines_read[s.include_level] += 1;
   check_events_often(c);
   for (;;) {
@@ -260,13 +261,13 @@ bool list_source_line(Ctx& c) {
     if (file.at_end()) {
       // The last line ends at the end of the data (or at code 26).
       line_end = true;
-      text = preparer.prepare({}, true, s.line_buffer);
+      text = preparer.prepare({}, true, s.speed.line_buffer);
       continue;
     }
     check_events_often(c, static_cast<uint32_t>(std::max<size_t>(
                               1, (raw.size() + kEventStepBytes - 1) / kEventStepBytes)));
     raw = file.take_piece(kPieceBytes, line_end);
-    text = preparer.prepare(raw, line_end, s.line_buffer, file.piece_had_controls());
+    text = preparer.prepare(raw, line_end, s.speed.line_buffer, file.piece_had_controls());
   }
   if (stage != Stage::holding) {
     count_listing_line(c);
