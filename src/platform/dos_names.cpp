@@ -23,11 +23,16 @@ bool is_short_name_char(char ch) {
 // at most `limit` of them.
 std::string short_name_chars(std::string_view s, size_t limit) {
   std::string out;
-  for (char ch : dos_upper(s)) {
+  for (char byte : s) {
     if (out.size() == limit) break;
+    auto ch = static_cast<char>(cp437_upper(static_cast<uint8_t>(byte)));
     if (is_short_name_char(ch)) out += ch;
   }
   return out;
+}
+
+bool is_ascii(std::string_view s) {
+  return std::none_of(s.begin(), s.end(), [](char ch) { return static_cast<uint8_t>(ch) >= 128; });
 }
 
 // The 11-character blank-padded name and extension of a DOS name or mask; in a mask a
@@ -76,9 +81,7 @@ std::string dos_upper_form(std::string_view host_name) {
 
 // Names in ASCII compare without conversion.
 bool has_upper_form(std::string_view host, std::string_view upper) {
-  if (std::any_of(host.begin(), host.end(),
-                  [](char ch) { return static_cast<uint8_t>(ch) >= 128; }))
-    return dos_upper_form(host) == upper;
+  if (!is_ascii(host)) return dos_upper_form(host) == upper;
   return host.size() == upper.size() &&
          std::equal(host.begin(), host.end(), upper.begin(), [](char a, char b) {
            return (a >= 'a' && a <= 'z' ? static_cast<char>(a - 32) : a) == b;
@@ -164,6 +167,19 @@ void name_entries(std::vector<Named>& out) {
       }
     }
   }
+}
+
+std::string name_kind(std::string_view dos_name) {
+  size_t dot = dos_name.rfind('.');
+  std::string kind = short_name_chars(dos_name.substr(0, dot), 1);
+  if (kind.empty()) kind = "~";
+  kind += '.';
+  if (dot != std::string_view::npos) kind += short_name_chars(dos_name.substr(dot + 1), 3);
+  return kind;
+}
+
+std::string host_name_kind(std::string_view host_name) {
+  return is_ascii(host_name) ? name_kind(host_name) : name_kind(dos_form(host_name));
 }
 
 bool dos_mask_matches(std::string_view mask, std::string_view name) {

@@ -35,6 +35,18 @@ struct Named {
 // Names that fit 8.3 are shown upper-cased; the others, and all but one of a group of
 // names that differ only in case, get NAME~N.EXT aliases assigned in host name order.
 void name_entries(std::vector<Named>& out);
+// The kind of a name in DOS characters (a host name's DOS form, or a shown name): the
+// first character its short name keeps and its short extension. The shown names of
+// entries of different kinds never meet, as every shown name, plain or alias, begins with
+// that character (or "~") and ends in that extension: name_entries gives each entry the
+// same shown name among the entries of its kind as among all the folder's, as long as the
+// folder holds fewer than kMostKindEntries entries (so that no alias number has seven
+// digits, which would leave no character of the name before its "~").
+std::string name_kind(std::string_view dos_name);
+constexpr size_t kMostKindEntries = 1'000'000;
+// The kind of a host name's DOS form; names in ASCII (their own DOS form) need no
+// conversion.
+std::string host_name_kind(std::string_view host_name);
 
 // DOS 8.3 mask matching (upper-case names; "*" and "?" with DOS rules).
 bool dos_mask_matches(std::string_view mask, std::string_view name);

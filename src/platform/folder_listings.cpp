@@ -138,7 +138,7 @@ bool shares_upper_form(FolderListings& listings, const std::string& folder,
 
 FolderListings::FolderListings() : clock_(coarse_real_time) {}
 
-int FolderListings::list(const std::string& folder, const std::vector<Named>*& names, bool shown) {
+int FolderListings::listing(const std::string& folder, Listed*& kept) {
   // The clock first: whatever changes after this reading, the times show.
   const timespec now = clock_();
   struct stat st {};
@@ -166,32 +166,104 @@ int FolderListings::list(const std::string& folder, const std::vector<Named>*& n
     entries_ += fresh.names.size();
     it = listed_.insert_or_assign(folder, std::move(fresh)).first;
   }
-  Listed& kept = it->second;
-  if (shown && !kept.named) {
-    name_entries(kept.names);
-    kept.named = true;
+  kept = &it->second;
+  return 0;
+}
+
+int FolderListings::list(const std::string& folder, const std::vector<Named>*& names, bool shown) {
+  Listed* kept = nullptr;
+  int error = listing(folder, kept);
+  if (error != 0) return error;
+  if (shown && !kept->named) {
+    name_entries(kept->names);
+    kept->named = true;
   }
-  names = &kept.names;
+  names = &kept->names;
+  return 0;
+}
+
+int FolderListings::list_kind(const std::string& folder, const std::string& kind,
+                              const std::vector<Named>*& names) {
+  Listed* kept = nullptr;
+  int error = listing(folder, kept);
+  if (error != 0) return error;
+  auto [it, made] = kept->kinds.try_emplace(kind);
+  std::vector<Named>& of_kind = it->second;
+  if (made && kept->names.size() < kMostKindEntries) {
+    for (const Named& n : kept->names)
+      if (!n.hidden && host_name_kind(n.host) == kind) of_kind.push_back({n.host, "", false});
+    name_entries(of_kind);
+  } else if (made) {
+    // So many entries that an alias may keep no character of its name: the shown names
+    // of the whole folder decide.
+    if (!kept->named) {
+      name_entries(kept->names);
+      kept->named = true;
+    }
+    for (const Named& n : kept->names)
+      if (!n.hidden && name_kind(n.shown) == kind) of_kind.push_back(n);
+  }
+  names = &of_kind;
   return 0;
 }
 
 // The name an existing entry of a host folder is shown by. A name that fits 8.3 is shown
 // upper-cased when it is in upper case already or no other entry has the same upper
 // case form (then no other name or alias can take that form), which needs no shown
-// names of the other entries; any other name is shown as the named listing gives it.
+// names of the other entries; any other name is shown as the entries of its kind give it.
 std::string shown_name(FolderListings& listings, const std::string& folder,
                        const std::string& host_name) {
   std::string dos = dos_form(host_name);
   std::string shown = dos_upper(dos);
   if (fits_short_name(dos) && (shown == dos || !shares_upper_form(listings, folder, host_name)))
     return shown;
-  const std::vector<Named>* names = nullptr;
-  if (listings.list(folder, names) == 0) {
-    for (const auto& n : *names)
-      if (n.host == host_name && !n.hidden) shown = n.shown;
+  const std::vector<Named>* kind = nullptr;
+  if (listings.list_kind(folder, name_kind(dos), kind) == 0) {
+    for (const auto& n : *kind)
+      if (n.host == host_name) shown = n.shown;
   }
   return shown;
 }
+
+namespace {
+
+// The entry shown as `want` (a DOS name in upper case), which is one of the entries of
+// its kind; else the first entry in host name order whose host name is `want` in another
+// case.
+Found find_shown(FolderListings& listings, const std::string& folder, const std::string& want) {
+  Found f;
+  const std::vector<Named>* kind = nullptr;
+  int listed = listings.list_kind(folder, name_kind(want), kind);
+  if (listed != 0) {
+    f.error = listed;
+    return f;
+  }
+  for (const auto& n : *kind) {
+    if (n.shown == want) {
+      f.host = n.host;
+      f.shown = n.shown;
+      return f;
+    }
+  }
+  const std::vector<Named>* names = nullptr;
+  listed = listings.list(folder, names, false);
+  if (listed != 0) {
+    f.error = listed;
+    return f;
+  }
+  const Named* first = nullptr;
+  for (const auto& n : *names)
+    if (has_upper_form(n.host, want) && (first == nullptr || n.host < first->host)) first = &n;
+  if (first == nullptr) {
+    f.error = kFileNotFound;
+    return f;
+  }
+  f.host = first->host;
+  f.shown = first->hidden ? "" : shown_name(listings, folder, f.host);
+  return f;
+}
+
+}  // namespace
 
 // The host entry a DOS name stands for in a folder: the exact host name first, then a
 // shown name (plain or alias) in any case, then a host name in any case.
@@ -240,27 +312,7 @@ Found find_entry(FolderListings& listings, const std::string& folder, const std:
       return f;
     }
   }
-  int listed = listings.list(folder, names);
-  if (listed != 0) {
-    f.error = listed;
-    return f;
-  }
-  for (const auto& n : *names) {
-    if (!n.hidden && n.shown == want) {
-      f.host = n.host;
-      f.shown = n.shown;
-      return f;
-    }
-  }
-  for (const auto& n : *names) {
-    if (has_upper_form(n.host, want)) {
-      f.host = n.host;
-      f.shown = n.shown;
-      return f;
-    }
-  }
-  f.error = kFileNotFound;
-  return f;
+  return find_shown(listings, folder, want);
 }
 
 }  // namespace stelvan

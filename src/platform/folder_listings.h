@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/dos_names.h"
@@ -30,6 +31,11 @@ class FolderListings {
   // The entries of `folder` (valid until the next call), or the error of reading it:
   // with their shown names (see name_entries), or only as read when `shown` is false.
   int list(const std::string& folder, const std::vector<Named>*& names, bool shown = true);
+  // The entries of `folder` of one kind (see name_kind), hidden ones left out, with their
+  // shown names (valid until the next call): the few entries that one name's shown name
+  // depends on, named without naming the whole folder.
+  int list_kind(const std::string& folder, const std::string& kind,
+                const std::vector<Named>*& names);
 
   void set_clock(std::function<timespec()> clock) { clock_ = std::move(clock); }
   size_t reads() const { return reads_; }
@@ -40,7 +46,11 @@ class FolderListings {
     bool settled = false;
     bool named = false;  // the names are sorted and have their shown names
     std::vector<Named> names;
+    // The entries of each kind asked for, with their shown names.
+    std::unordered_map<std::string, std::vector<Named>> kinds;
   };
+  // The listing of `folder`, read again unless it is unchanged since it was read.
+  int listing(const std::string& folder, Listed*& kept);
 
   std::map<std::string, Listed> listed_;
   size_t entries_ = 0;

@@ -47,6 +47,36 @@ TEST(DosNamesTest, AFoldersEntriesAreShownByUniqueShortNames) {
   }
 }
 
+// A name's kind is the first character its short name keeps and its short extension,
+// which all its shown names, plain or alias, share.
+TEST(DosNamesTest, ANameAndItsShownNamesAreOfOneKind) {
+  struct Case {
+    const char* host;
+    const char* kind;
+    const char* shown;  // one of its shown names
+  };
+  const Case cases[] = {
+      {"longname_program.bas", "L.BAS", "LONGNA~1.BAS"},
+      {"longname_program.bas", "L.BAS", "LONG~123.BAS"},
+      {"Prog.bas", "P.BAS", "PROG.BAS"},
+      {"prog.basic", "P.BAS", "PROG~1.BAS"},
+      {"readme", "R.", "README"},
+      {"NOTE.", "N.", "NOTE~1"},
+      {"a.b.c", "A.C", "AB~1.C"},
+      {"+++.txt", "~.TXT", "~1.TXT"},
+      {"~tilde.txt", "~.TXT", "~TILDE.TXT"},
+      {"my file.txt", "M.TXT", "MYFILE~1.TXT"},
+      {"r\xc3\xa9sum\xc3\xa9.doc", "R.DOC", "R\x90SUM\x90.DOC"},
+      {"\xc3\xa9t\xc3\xa9.doc", "\x90.DOC", "\x90T\x90.DOC"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.host);
+    EXPECT_EQ(host_name_kind(c.host), c.kind);
+    EXPECT_EQ(name_kind(dos_form(c.host)), c.kind);
+    EXPECT_EQ(name_kind(c.shown), c.kind);
+  }
+}
+
 TEST(DosNamesTest, BlanksAtTheEndOfEitherPartArePadding) {
   EXPECT_EQ(without_padding("PBSCR   .INC"), "PBSCR.INC");
   EXPECT_EQ(without_padding("A.BAS  "), "A.BAS");

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <random>
+#include <set>
 
 #include "support/host_files.h"
 
@@ -248,6 +250,48 @@ TEST(DrivesAliasTest, NamesInLargeFoldersAreShownAsInSmallOnes) {
     EXPECT_EQ(drives.resolve_existing("c:\\PROG.BAS").host_path, tmp.at("Prog.bas"));
     EXPECT_EQ(drives.resolve_existing("c:\\pROG.bAS").host_path, tmp.at("Prog.bas"));
     EXPECT_EQ(drives.resolve_existing("c:\\none.bas").error, 53);
+  }
+}
+
+// One entry's shown name is worked out from the entries of its kind alone: asked on its
+// own (by its shown name, for its directory entry, for its host path) it is the name the
+// whole folder's listing shows, in a mixed folder of names that crowd each other's aliases.
+TEST(DrivesAliasTest, AnEntryAskedForAloneIsShownAsInTheWholeListing) {
+  TempFolder tmp;
+  ASSERT_FALSE(tmp.path().empty());
+  const char* const bases[] = {"longname", "LongName", "longna",
+                               "prog",     "PROG",     "a",
+                               "x+y",      "my file",  "r\xc3\xa9sum\xc3\xa9",
+                               "+++",      "LONGNA~1", "l"};
+  const char* const exts[] = {"", ".bas", ".BAS", ".txt", ".b", ".basic", "."};
+  std::mt19937 random(27);
+  std::set<std::string> made;
+  while (made.size() < 400) {
+    std::string name = bases[random() % std::size(bases)];
+    if (random() % 3 != 0) name += std::to_string(random() % 40);
+    name += exts[random() % std::size(exts)];
+    if (random() % 20 == 0) name = "." + name;
+    if (made.insert(name).second) tmp.file(name);
+  }
+  Drives drives;
+  drives.map('C', tmp.path());
+  std::vector<DirEntry> found;
+  ASSERT_EQ(drives.search("C:\\*.*", found), 0);
+  ASSERT_GT(found.size(), 350u);
+  for (const DirEntry& whole : found) {
+    SCOPED_TRACE(whole.host_name);
+    const std::string path = "C:\\" + whole.dos_name;
+    Drives by_name;
+    by_name.map('C', tmp.path());
+    EXPECT_EQ(by_name.resolve_existing(path).host_path, tmp.at(whole.host_name));
+    Drives by_entry;
+    by_entry.map('C', tmp.path());
+    DirEntry e;
+    ASSERT_EQ(by_entry.entry(path, e), 0);
+    EXPECT_EQ(e.dos_name, whole.dos_name);
+    Drives by_host;
+    by_host.map('C', tmp.path());
+    EXPECT_EQ(by_host.dos_path_for_host(tmp.at(whole.host_name)), path);
   }
 }
 
