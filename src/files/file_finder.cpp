@@ -334,10 +334,10 @@ TrapVerdict finder_listing_error(Ctx& c, const BasicError& e) {
     print_line(c);
     print_line(c, " enter 'cr' to renter a new  mask  ");
   }
-  float code = error_report(c, c.st.trapped_error);
-  if (code == 0 || code == 1) {
+  const ReportAnswer answer = error_report(c, c.st.trapped_error);
+  if (answer == ReportAnswer::quit || answer == ReportAnswer::stop) {
     print_line(c, " program Problem ");
-    throw ProgramEnd{1};
+    throw ProgramEnd{kStatusFailed};
   }
   if (e.number == kDiskNotReady || e.number == kPathNotFound) {
     c.st.checkpoint_number = 8000;

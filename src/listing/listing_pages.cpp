@@ -45,16 +45,16 @@ const std::string& banner_stamp(Ctx& c) {
   ClockReading now = c.io.clock->now();
   int64_t shown_second = (now.hour * 60 + now.minute) * 60 + now.second + (now.hundredths >= 50);
   int64_t key = ((int64_t{now.year} * 16 + now.month) * 32 + now.day) * 86401 + shown_second;
-  if (key != s.banner_stamp_key || s.banner_stamp.empty()) {
-    s.banner_stamp = date_text(now) + " " + time_text(now);
-    s.banner_stamp_key = key;
+  if (key != s.speed.banner_stamp_key || s.speed.banner_stamp.empty()) {
+    s.speed.banner_stamp = date_text(now) + " " + time_text(now);
+    s.speed.banner_stamp_key = key;
   }
-  return s.banner_stamp;
+  return s.speed.banner_stamp;
 }
 
 }  // namespace
 
-bool batch_main_file(const RunState& s) {
+bool main_file_is_bat(const RunState& s) {
   // The extension in upper case is ".BAT" (no other letter has B, A or T as capital).
   const std::string& ext = s.source_extension;
   return ext.size() == 4 && ext[0] == '.' && (ext[1] | 0x20) == 'b' && (ext[2] | 0x20) == 'a' &&
@@ -62,8 +62,8 @@ bool batch_main_file(const RunState& s) {
 }
 
 std::string prepare_line(Ctx& c, std::string text) {
-  LinePreparer preparer(c.st.page_eject_code, batch_main_file(c.st));
-  std::string& out = c.st.line_buffer;
+  LinePreparer preparer(c.st.page_eject_code, main_file_is_bat(c.st));
+  std::string& out = c.st.speed.line_buffer;
   std::string_view prepared = preparer.prepare(text, true, out);
   if (prepared.data() != text.data()) text.assign(prepared);
   return text;

@@ -8,10 +8,11 @@
 
 namespace stelvan {
 
-// True when the main file is a batch file (.BAT): its lines show the page format code.
-bool batch_main_file(const RunState& s);
+// True when the main file is a DOS command file (extension .BAT, in any case): its lines
+// show the page format code. (Nothing to do with batch mode.)
+bool main_file_is_bat(const RunState& s);
 // The line as it is printed: tabs expanded, control codes masked, and in the lines of
-// a batch main file the page format code made visible (see LinePreparer).
+// a .BAT main file the page format code made visible (see LinePreparer).
 std::string prepare_line(Ctx& c, std::string text);
 
 // current_line printed for the file at include_level, then the page kept in order.

@@ -67,9 +67,9 @@ void load_source(Ctx& c, SourceFile& file) {
 int list_whole_lines(Ctx& c, SourceFile& file) {
   RunState& s = c.st;
   // A page format code of a hand-edited file that begins with a printable byte may
-  // stand in any line of a batch file.
-  const bool batch = batch_main_file(s);
-  if (batch && !s.page_eject_code.empty() && static_cast<uint8_t>(s.page_eject_code[0]) >= 32)
+  // stand in any line of a .BAT file.
+  const bool bat_file = main_file_is_bat(s);
+  if (bat_file && !s.page_eject_code.empty() && static_cast<uint8_t>(s.page_eject_code[0]) >= 32)
     return 0;
   const size_t fits = s.page_width < 0 ? 0 : static_cast<size_t>(s.page_width);
   auto may_be_include = [&](std::string_view text) {
@@ -121,7 +121,7 @@ int list_whole_lines(Ctx& c, SourceFile& file) {
       crlf = (crlf_end || file.lf_ends()) && !s.follow_includes;
       std::string_view text = line.substr(0, line.size() - (crlf_end ? 2 : 1));
       if (controls)
-        text = LinePreparer(s.page_eject_code, batch).prepare(text, true, s.line_buffer);
+        text = LinePreparer(s.page_eject_code, bat_file).prepare(text, true, s.speed.line_buffer);
       if (may_be_include(text)) break;
       if (text.size() > fits) {
         if (lines == 0) {
@@ -217,7 +217,7 @@ bool list_source_line(Ctx& c) {
     run_step(c, [] { raise_error(kInputPastEnd); });
   }
   if (list_whole_lines(c, file) > 0 && file.at_end()) return false;
-  LinePreparer preparer(s.page_eject_code, batch_main_file(s));
+  LinePreparer preparer(s.page_eject_code, main_file_is_bat(s));
   IncludeLineTest include_test(c.io.qb_includes);
   TextPrinter printer(c, s.page_width);
   // An include line is held whole in current_line (its name runs to its end); every
@@ -250,7 +250,8 @@ bool list_source_line(Ctx& c) {
 
   bool line_end = false;
   std::string_view raw = file.take_piece(kPieceBytes, line_end);
-  std::string_view text = preparer.prepare(raw, line_end, s.line_buffer, file.piece_had_controls());
+  std::string_view text =
+      preparer.prepare(raw, line_end, s.speed.line_buffer, file.piece_had_controls());
   s.lines_read[s.include_level] += 1;
   check_events_often(c);
   for (;;) {
@@ -260,13 +261,13 @@ bool list_source_line(Ctx& c) {
     if (file.at_end()) {
       // The last line ends at the end of the data (or at code 26).
       line_end = true;
-      text = preparer.prepare({}, true, s.line_buffer);
+      text = preparer.prepare({}, true, s.speed.line_buffer);
       continue;
     }
     check_events_often(c, static_cast<uint32_t>(std::max<size_t>(
                               1, (raw.size() + kEventStepBytes - 1) / kEventStepBytes)));
     raw = file.take_piece(kPieceBytes, line_end);
-    text = preparer.prepare(raw, line_end, s.line_buffer, file.piece_had_controls());
+    text = preparer.prepare(raw, line_end, s.speed.line_buffer, file.piece_had_controls());
   }
   if (stage != Stage::holding) {
     count_listing_line(c);

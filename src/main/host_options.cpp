@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/host_config.h"
+#include "platform/paper_setup.h"
 
 namespace stelvan {
 
@@ -125,7 +126,7 @@ bool take_number(std::string_view option, const std::string& value, int low, int
 
 bool take_width(HostOptions& out, std::string_view option, const std::string& value,
                 std::string& error) {
-  return take_number(option, value, 1, 256, out.layout.width, error);
+  return take_number(option, value, 1, kMaxPageWidth, out.layout.width, error);
 }
 
 bool take_length(HostOptions& out, std::string_view option, const std::string& value,
@@ -187,6 +188,8 @@ bool is_source_option(const std::string& word) {
 }  // namespace
 
 const std::vector<HostOption>& host_option_table() {
+  static const std::string width_help =
+      "page width, 1 to " + std::to_string(kMaxPageWidth) + " characters, for this run";
   static const std::vector<HostOption> table = {
       {"--drive", nullptr, "X:DIR",
        "drive X is the host folder DIR (repeatable; the\ndefault C: is /)", take_drive},
@@ -229,7 +232,7 @@ const std::vector<HostOption>& host_option_table() {
        "pdf:-, text:-)",
        take_output},
       {"--quiet", "-q", nullptr, "batch mode: no progress line on standard error", take_quiet},
-      {"--width", nullptr, "N", "page width, 1 to 256 characters, for this run", take_width},
+      {"--width", nullptr, "N", width_help.c_str(), take_width},
       {"--length", nullptr, "N", "page length, 1 to 32767 lines, for this run", take_length},
       {"--lpi", nullptr, "6|8",
        "lines per inch for this run (the page length\nrescaled as key 4 "

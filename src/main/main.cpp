@@ -81,9 +81,9 @@ std::string tokenized_note(uint8_t mark) {
 int print_answer(const std::string& text) {
   if (std::fputs(text.c_str(), stdout) == EOF || std::fflush(stdout) != 0) {
     std::fprintf(stderr, "stelvan: write error: %s\n", std::strerror(errno));
-    return 1;
+    return kStatusFailed;
   }
-  return 0;
+  return kStatusDone;
 }
 
 // A step of the host set-up: kGoOn when the run goes on, otherwise the exit status.
@@ -93,7 +93,7 @@ constexpr int kGoOn = -1;
 int usage_error(const std::string& subject, const std::string& problem) {
   std::cerr << "stelvan: " << subject << ": " << problem
             << "\nTry 'stelvan --help' for more information.\n";
-  return 2;
+  return kStatusUsage;
 }
 
 // The command line; --help and --version are answered here.
@@ -101,7 +101,7 @@ int read_options(const std::vector<std::string>& args, HostOptions& options) {
   std::string error;
   if (!parse_host_options(args, options, error)) {
     std::cerr << error << "\nTry 'stelvan --help' for more information.\n";
-    return 2;
+    return kStatusUsage;
   }
   if (options.help) return print_answer(help_text());
   if (options.version) return print_answer(version_text());
@@ -123,7 +123,7 @@ int read_configuration(HostConfig& config) {
   if (!read_host_config(host_config_path(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")),
                         config, error)) {
     std::cerr << error << "\n";
-    return 2;
+    return kStatusUsage;
   }
   return kGoOn;
 }
@@ -152,7 +152,7 @@ int map_drives(const HostOptions& options, Drives& drives) {
     struct stat st {};
     if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
       std::cerr << "stelvan: --drive=" << letter << ":" << folder << ": no such folder\n";
-      return 2;
+      return kStatusUsage;
     }
     drives.map(letter, std::filesystem::absolute(folder, ec).lexically_normal().string());
   }
@@ -176,7 +176,7 @@ int take_source_files(HostOptions& options, Platform& io, const std::string& sta
     CommandLineFile file = command_line_file(io.drives, name, start_folder);
     if (file.dos_path.empty()) {
       std::cerr << "stelvan: cannot open '" << name << "': " << file.problem << "\n";
-      if (!options.batch) return 1;
+      if (!options.batch) return kStatusFailed;
       ++io.run.files_refused;
       continue;
     }
@@ -186,7 +186,7 @@ int take_source_files(HostOptions& options, Platform& io, const std::string& sta
     options.command_tail =
         "/n=" + io.run.files[0] + (options.command_tail.empty() ? "" : " " + options.command_tail);
   if (options.batch && options.source_files.empty()) io.run.files = options.dos_files;
-  if (options.batch && io.run.files.empty()) return 1;  // none of them can be opened
+  if (options.batch && io.run.files.empty()) return kStatusFailed;  // none of them can be opened
   io.listings.wanted =
       options.batch ? static_cast<int>(io.run.files.size()) + io.run.files_refused : 1;
   return kGoOn;
@@ -245,7 +245,7 @@ int run_with_terminal(Platform& io, const HostOptions& options) {
   if (::isatty(STDIN_FILENO) && !::isatty(STDOUT_FILENO)) {
     std::cerr << "stelvan: standard output is not a terminal, so the screens cannot be shown; "
                  "use -o TARGET for a listing without screens\n";
-    return 2;
+    return kStatusUsage;
   }
   std::unique_ptr<ScreenLog> log;
   if (!options.screen_log.empty()) {
@@ -253,14 +253,14 @@ int run_with_terminal(Platform& io, const HostOptions& options) {
     io.screen_log = log.get();
   }
   // Before the terminal is taken over, so that its library leaves these signals to us.
-  install_run_signals();
+  install_run_signals(restore_terminal);
   std::unique_ptr<Terminal> terminal;
   if (::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO)) {
     std::string refusal;
     terminal = Terminal::start(&refusal);
     if (!terminal) {
       std::cerr << "stelvan: " << refusal << "\n";
-      return 2;
+      return kStatusUsage;
     }
   }
   // A printer that makes the program wait is left for a key or a signal, which the run

@@ -176,7 +176,7 @@ void reset_listing_engine(Ctx& c) {
     }
   }
   if (s.listing.is_open()) listing_close(c);
-  throw ProgramEnd{failed > 0 ? kStatusFailed : 0};
+  throw ProgramEnd{failed > 0 ? kStatusFailed : kStatusDone};
 }
 
 }  // namespace
@@ -205,7 +205,7 @@ void reset_listing_engine(Ctx& c) {
   cls(c);
   locate(c, 10, 36);
   print_line(c, "D O N E");
-  throw ProgramEnd{0};
+  throw ProgramEnd{kStatusDone};
 }
 
 // GCC 12 at -O3 takes the strings of the run state made afresh here for uninitialized

@@ -90,7 +90,7 @@ bool printer_test(Ctx& c) {
   int row = 22;
   prompt_row(c, row, 0);
   print_line(c, "TURN THE PRINTER ON ");
-  install_trap(c, printer_failure_recovery);
+  install_trap(c, printer_failure_recovery, InBatch::printer_failed);
   if (!run_step(c, [&] { check(open_listing_channel(c, c.st.printer_device)); })) return false;
   // No line breaks of the channel's own; the screen device refuses a width.
   if (!run_step(c, [&] { check(c.st.listing.set_width(255)); })) return false;

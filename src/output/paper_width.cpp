@@ -5,6 +5,7 @@
 #include <array>
 
 #include "output/whole_numbers.h"
+#include "platform/paper_setup.h"
 #include "runtime/console.h"
 #include "runtime/events.h"
 #include "runtime/line_input.h"
@@ -26,7 +27,7 @@ constexpr std::array<WidthEntry, 4> kWidthTable{{
     {"             Other Paper Width", 0},
 }};
 
-// The typed width, or 0 when the answer is no whole number from 1 to 256.
+// The typed width, or 0 when the answer is no whole number from 1 to kMaxPageWidth.
 int typed_width(Ctx& c) {
   flush_keyboard(c);
   int row = 22;

@@ -6,11 +6,8 @@
 
 namespace stelvan {
 
-// The widest page the screen accepts, in characters (the narrowest is 1).
-constexpr int kMaxPageWidth = 256;
-
-// Shows the screen until a width from 1 to kMaxPageWidth is confirmed and returns it; page 0 is
-// active and visible afterwards.
+// Shows the screen until a width from 1 to kMaxPageWidth (platform/paper_setup.h) is confirmed and
+// returns it; page 0 is active and visible afterwards.
 int choose_paper_width(Ctx& c, const std::string& device_name, int mono);
 
 }  // namespace stelvan

@@ -12,10 +12,6 @@
 namespace stelvan {
 
 TrapVerdict printer_failure_recovery(Ctx& c, const BasicError& e) {
-  if (c.io.run.batch) {
-    c.st.printer_failed = true;
-    batch_error_stop(c, e);
-  }
   const bool mono = c.st.monochrome_display != 0;
   // The setup screen with "TURN THE PRINTER ON " is on page 2 of a colour display.
   if (mono)
@@ -23,8 +19,8 @@ TrapVerdict printer_failure_recovery(Ctx& c, const BasicError& e) {
   else
     select_pages(c, 2, 2);
   c.st.trapped_error = static_cast<float>(e.number);
-  const float code = error_report(c, c.st.trapped_error);
-  if (code == 0 || code == 1) fatal_stop(c, e);
+  const ReportAnswer report = error_report(c, c.st.trapped_error);
+  if (report == ReportAnswer::quit || report == ReportAnswer::stop) fatal_stop(c, e);
 
   int row = 22;
   if (mono) {

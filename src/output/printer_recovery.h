@@ -7,7 +7,8 @@ namespace stelvan {
 
 // retry: send the failed step again (open, line width or test bytes). leave: the user
 // wants to reselect the printer; the listing channel is closed by then, and the setup
-// screen draws itself again.
+// screen draws itself again. Installed as the printer's trap: in batch mode a failure
+// under it ends the run.
 TrapVerdict printer_failure_recovery(Ctx& c, const BasicError& e);
 
 }  // namespace stelvan

@@ -5,9 +5,9 @@
 
 #include <cstdio>
 
-#include "output/paper_width.h"
 #include "output/whole_numbers.h"
 #include "platform/clock.h"
+#include "platform/paper_setup.h"
 #include "runtime/console.h"
 #include "runtime/events.h"
 #include "runtime/traps.h"
@@ -135,7 +135,7 @@ void line_record_file(Ctx& c, const std::string& file_name, std::string_view ope
                       std::vector<std::string>& lines, int count, int text_lines) {
   if (count < 0) count = 0;
   if (lines.size() < static_cast<size_t>(count)) lines.resize(static_cast<size_t>(count));
-  install_trap(c, record_file_trap);
+  install_trap(c, record_file_trap, InBatch::enter_trap);
   if (!file_name.empty()) {
     const std::string op = upper_case(operation);
     if (op == "READ") {

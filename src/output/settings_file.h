@@ -12,9 +12,9 @@ namespace stelvan {
 // operation "read" (any case): printer_device, page_length, page_width, lines_per_inch,
 // alternate_lpi and page_eject_code from the file; a missing or unreadable file gives
 // empty texts and zeros, and so does a value the setup screen would not take (a number
-// below 1, a width above 256, a page format control other than the form feed). "write": those
-// values into the file; a failure is silent and leaves the previous file as it was. Any other word
-// ends the program.
+// below 1, a width above kMaxPageWidth, a page format control other than the form feed). "write":
+// those values into the file; a failure is silent and leaves the previous file as it was. Any other
+// word ends the program.
 void settings_file(Ctx& c, const std::string& path, std::string_view operation);
 
 // Reads or writes lines[0] to lines[count - 1] between the fixed header (the file's own

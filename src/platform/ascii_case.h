@@ -6,6 +6,8 @@
 
 namespace stelvan {
 
+// 'a' to 'z' and 'A' to 'Z'.
+bool is_ascii_letter(char ch);
 // 'a' to 'z' in upper case; every other byte as it is.
 char upper_ascii(char ch);
 std::string upper_ascii(std::string_view s);

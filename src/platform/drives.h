@@ -1,10 +1,9 @@
 // DOS drives over host folders: drive letters, a current directory per drive,
-// resolution of DOS paths to host paths, and the directory search with DOS masks.
+// resolution of DOS paths to host paths, and the directory search with DOS masks (the
+// names in dos_names.h, the folders as listed in folder_listings.h).
 // Failures are returned as the program's error numbers (0: none).
 #pragma once
 #include <cstdint>
-#include <ctime>
-#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -77,13 +76,6 @@ class Drives {
   // Records that a drive was not ready; returns 71 for the caller to report.
   int not_ready(char letter);
 
-  // The clock read before each host folder is read, to tell whether a later change of the
-  // folder will show in its times: the host's coarse real-time clock, which stamps the
-  // changes; tests put in readings of their own.
-  void set_change_clock(std::function<timespec()> clock);
-  // How many times host folders have been read so far.
-  size_t folders_read() const;
-
  private:
   std::map<char, std::string> folders_;
   std::map<char, std::string> current_dirs_;
@@ -92,8 +84,5 @@ class Drives {
   // The host folders listed so far (kept while unchanged).
   std::shared_ptr<FolderListings> listings_;
 };
-
-// DOS 8.3 mask matching (upper-case names; "*" and "?" with DOS rules).
-bool dos_mask_matches(std::string_view mask, std::string_view name);
 
 }  // namespace stelvan

@@ -4,6 +4,10 @@
 
 namespace stelvan {
 
+// The widest page, in characters, that the setup screen, the settings file and the
+// command line accept (the narrowest is 1).
+constexpr int kMaxPageWidth = 256;
+
 // The paper of a rendered printer, as the setup screen set it, and the moment the
 // document is made.
 struct PaperSetup {

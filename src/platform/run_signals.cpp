@@ -8,19 +8,19 @@
 #include <array>
 #include <cerrno>
 
-#include "platform/terminal.h"
-
 namespace stelvan {
 
 namespace {
 
 volatile sig_atomic_t g_stop_pending = 0;
 int g_wake[2] = {-1, -1};
+// What gives the terminal back before a second stop signal ends the program.
+void (*g_give_back)() = nullptr;
 
 void on_stop_signal(int sig) {
   if (g_stop_pending) {
     // The program did not come to serve the first: it ends now.
-    restore_terminal();
+    if (g_give_back != nullptr) g_give_back();
     ::signal(sig, SIG_DFL);
     ::raise(sig);
     return;
@@ -31,8 +31,9 @@ void on_stop_signal(int sig) {
 
 }  // namespace
 
-void install_run_signals() {
+void install_run_signals(void (*give_back)()) {
   if (g_wake[0] >= 0) return;
+  g_give_back = give_back;
   if (::pipe2(g_wake, O_CLOEXEC | O_NONBLOCK) != 0) {
     g_wake[0] = g_wake[1] = -1;
     return;

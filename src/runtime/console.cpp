@@ -2,7 +2,6 @@
 #include "runtime/console.h"
 
 #include "runtime/events.h"
-#include "runtime/line_input.h"
 #include "text/text_ops.h"
 
 namespace stelvan {
@@ -54,32 +53,6 @@ std::string screen_text(Ctx& c, int row, int col, int length) {
 void raw_print_line(Ctx& c, std::string_view text) {
   c.io.screen.write(text);
   c.io.screen.line_end();
-}
-
-void prompt_row(Ctx& c, int& row, int mode) {
-  if (mode == 0) {
-    if (row < 1 || row > 23) row = 22;
-    locate(c, row, 1);
-    print(c, blanks(80));
-    locate(c, row, 1);
-    return;
-  }
-  if (mode == 1) {
-    flush_keyboard(c);
-    for (;;) {
-      beep(c);
-      prompt_row(c, row, 0);
-      locate(c, row, 28);
-      print(c, " 'CR'  TO CONTINUE ");
-      KeyPress k = wait_key(c);
-      print_line(c, key_text(k));
-      if (k.ch == 13) return;
-    }
-  }
-  cls(c);
-  print_at(c, 12, 20, "improper function");
-  wait_seconds(c, 6);
-  throw ProgramEnd{kStatusFailed};
 }
 
 void show_printer_title(Ctx& c, std::string_view device_name) {

@@ -23,9 +23,6 @@ std::string screen_text(Ctx& c, int row, int col, int length);
 // Output that never stops for Ctrl+Break (the last words of the program).
 void raw_print_line(Ctx& c, std::string_view text);
 
-// prompt_row(row, mode): mode 0 blanks row (out-of-range rows become 22) and leaves
-// the cursor at its column 1; mode 1 waits for Enter with " 'CR'  TO CONTINUE ".
-void prompt_row(Ctx& c, int& row, int mode);
 // "Selected Printer : " and the last 58 characters of the device name, centred on row 2.
 void show_printer_title(Ctx& c, std::string_view device_name);
 

@@ -4,14 +4,16 @@
 
 namespace stelvan {
 
-// Ends the program; the screen work is done, only files are closed and the terminal
-// given back. Status 0 for a complete listing, 1 for a
-// failure, 130 when the user ended the run.
-constexpr int kStatusFailed = 1;
-constexpr int kStatusEndedByUser = 130;
+// The program's exit statuses.
+constexpr int kStatusDone = 0;           // the listing is complete
+constexpr int kStatusFailed = 1;         // a failure (a file not listed, a printer failed)
+constexpr int kStatusUsage = 2;          // no run: a usage error, or no terminal to run in
+constexpr int kStatusEndedByUser = 130;  // the user ended the run before its end
 
+// Ends the program with its exit status; the screen work is done, only files are closed
+// and the terminal given back.
 struct ProgramEnd {
-  int status = 0;
+  int status = kStatusDone;
 };
 
 // Ends the listing of one file in batch mode; the next file is listed.

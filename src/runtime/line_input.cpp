@@ -1,4 +1,4 @@
-// Typed-line and single-key input with echo on the active page.
+// Typed-line and single-key input with echo on the active page, and the prompt row.
 #include "runtime/line_input.h"
 
 #include <utility>
@@ -28,6 +28,32 @@ std::string first_item(std::string_view line) {
     return std::string(line.substr(0, line.find('"')));
   }
   return std::string(line.substr(0, line.find(',')));
+}
+
+void prompt_row(Ctx& c, int& row, int mode) {
+  if (mode == 0) {
+    if (row < 1 || row > 23) row = 22;
+    locate(c, row, 1);
+    print(c, blanks(80));
+    locate(c, row, 1);
+    return;
+  }
+  if (mode == 1) {
+    flush_keyboard(c);
+    for (;;) {
+      beep(c);
+      prompt_row(c, row, 0);
+      locate(c, row, 28);
+      print(c, " 'CR'  TO CONTINUE ");
+      KeyPress k = wait_key(c);
+      print_line(c, key_text(k));
+      if (k.ch == 13) return;
+    }
+  }
+  cls(c);
+  print_at(c, 12, 20, "improper function");
+  wait_seconds(c, 6);
+  throw ProgramEnd{kStatusFailed};
 }
 
 YesNo ask_yes_no(Ctx& c, int& row, std::string_view question, bool flush, bool echo_upper) {

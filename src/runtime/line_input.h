@@ -1,4 +1,5 @@
-// Keyboard input of the screens: typed lines answered with Enter, and single keys.
+// Keyboard input of the screens: typed lines answered with Enter, single keys, and the
+// prompt row.
 #pragma once
 #include <string>
 #include <string_view>
@@ -16,6 +17,9 @@ int key_number(const KeyPress& key);
 // The first item of a typed line: leading blanks and tabs skipped; a double quote runs
 // to the next double quote; otherwise up to the first comma.
 std::string first_item(std::string_view line);
+// prompt_row(row, mode): mode 0 blanks row (out-of-range rows become 22) and leaves
+// the cursor at its column 1; mode 1 waits for Enter with " 'CR'  TO CONTINUE ".
+void prompt_row(Ctx& c, int& row, int mode);
 // The answer to a question that shows "Y('cr')/N": Enter counts as yes.
 enum class YesNo { yes, no, other };
 // Clears row, writes the question there (then empties the keys typed ahead when flush),

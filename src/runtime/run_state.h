@@ -21,10 +21,30 @@ enum class TrapVerdict { retry, leave };
 // An error trap: entered with the error while it is the active trap. A trap that ends
 // or restarts the run throws.
 using ErrorTrap = TrapVerdict (*)(Ctx&, const BasicError&);
+// What a failed step under a trap becomes in batch mode, where nobody answers the trap's
+// screens.
+enum class InBatch {
+  stop_listing,    // the stop line; the listing of the file ends (the run, when the step
+                   // was a send to the printer)
+  printer_failed,  // every failure is the printer's: the stop line names it, the run ends
+  enter_trap,      // the trap asks nobody: it is entered as in an interactive run
+};
 // The pause screen as the event check reaches it (put in place by the pause keys).
 using PauseScreen = void (*)(Ctx&);
 
 enum class TrapState { off, on, handling };
+
+// What the run keeps for speed alone: dropping any of it changes no output, only the
+// time the listing takes.
+struct SpeedCaches {
+  // The storage the line preparation writes each prepared line into, kept so that a
+  // listing allocates it once.
+  std::string line_buffer;
+  // The date and time of the last banner and the clock's second it was made for: a
+  // banner on every page makes the text again only when the second changes.
+  std::string banner_stamp;
+  int64_t banner_stamp_key = 0;
+};
 
 struct RunState {
   // Program shell
@@ -46,6 +66,7 @@ struct RunState {
   std::string format_tag;
   // Error context
   ErrorTrap active_trap = nullptr;
+  InBatch trap_in_batch = InBatch::stop_listing;
   bool in_trap = false;
   float trapped_error = 0;
   float control_code = 0;
@@ -76,13 +97,12 @@ struct RunState {
   bool printer_failed = false;  // the failing step was a send to the printer
   int pages_ejected = 0;        // form feeds sent, for the progress of the listing
   int progress_shown = -1;      // the percent last put in the window title
-  std::string line_buffer;      // storage reused by the line preparation
   int lines_left_seen = 0;
-  std::string banner_stamp;      // the date and time of the last banner ...
-  int64_t banner_stamp_key = 0;  // ... and the clock's second it was made for
   // Channels: input channels 1 to 10 and the listing channel (256).
   std::array<std::unique_ptr<SourceFile>, 11> input{};
   OutputChannel listing;
+  // Kept for speed only (the folders listed are kept by the drives, see folder_listings.h).
+  SpeedCaches speed;
 };
 
 struct Ctx {

@@ -21,12 +21,20 @@ TrapVerdict handle_error(Ctx& c, const BasicError& e) {
   // A drive the system found not ready is the last device in error from now on.
   if (auto failure = c.io.drives.take_failure()) c.st.last_device_error = *failure;
   if (c.st.in_trap || c.st.active_trap == nullptr) fatal_stop(c, e);
+  if (c.io.run.batch && c.st.trap_in_batch != InBatch::enter_trap) batch_stop(c, e);
   TrapRunning running(c);
   try {
     return c.st.active_trap(c, e);
   } catch (const BasicError& inner) {
     fatal_stop(c, inner);
   }
+}
+
+void batch_stop(Ctx& c, const BasicError& e) {
+  if (c.st.trap_in_batch == InBatch::printer_failed) c.st.printer_failed = true;
+  note_stop(c, error_cause(c, e));
+  if (c.st.printer_failed) throw ProgramEnd{kStatusFailed};
+  throw FileStopped{};
 }
 
 void fatal_stop(Ctx& c, const BasicError& e) {
@@ -36,7 +44,7 @@ void fatal_stop(Ctx& c, const BasicError& e) {
   raw_print_line(c, "");
   raw_print_line(c, line);
   note_stop(c, error_cause(c, e));
-  throw ProgramEnd{1};
+  throw ProgramEnd{kStatusFailed};
 }
 
 }  // namespace stelvan

@@ -9,7 +9,6 @@
 #include "runtime/console.h"
 #include "runtime/events.h"
 #include "runtime/line_input.h"
-#include "runtime/stop_line.h"
 #include "runtime/traps.h"
 #include "text/text_ops.h"
 
@@ -53,7 +52,7 @@ constexpr ClassLine kClassBlock[3][3] = {
 
 // Device problems may go away and can be retried; file and name problems need other
 // data; everything else is a program problem.
-int error_class(long number) {
+ReportAnswer error_class(long number) {
   switch (number) {
     case 24:
     case 25:
@@ -62,7 +61,7 @@ int error_class(long number) {
     case 68:
     case 71:
     case 72:
-      return 2;
+      return ReportAnswer::retry;
     case 53:
     case 58:
     case 61:
@@ -70,9 +69,9 @@ int error_class(long number) {
     case 67:
     case 75:
     case 76:
-      return 3;
+      return ReportAnswer::reenter;
     default:
-      return 1;
+      return ReportAnswer::stop;
   }
 }
 
@@ -85,7 +84,7 @@ std::string binary_text(uint16_t code) {
 
 }  // namespace
 
-float error_report(Ctx& c, float error_number) {
+ReportAnswer error_report(Ctx& c, float error_number) {
   KeyScreen screen(c, "the error report");
   RunState& s = c.st;
   const bool mono = s.monochrome_display != 0;
@@ -112,8 +111,9 @@ float error_report(Ctx& c, float error_number) {
     break;
   }
 
-  s.control_code = static_cast<float>(error_class(number));
-  const int cls_index = static_cast<int>(s.control_code);
+  ReportAnswer answer = error_class(number);
+  s.control_code = static_cast<float>(answer);
+  const int cls_index = static_cast<int>(answer);
   print_at(c, 13, 41, std::to_string(cls_index));
   for (int i = 0; i < 3; ++i) {
     const ClassLine& line = kClassBlock[cls_index - 1][i];
@@ -121,7 +121,7 @@ float error_report(Ctx& c, float error_number) {
   }
 
   const DeviceFailure& device = s.last_device_error;
-  if (!device.name.empty() && s.control_code > 1) {
+  if (!device.name.empty() && answer != ReportAnswer::stop) {
     print_at(c, 6, 26, "LAST DEVICE IN ERROR = " + device.name);
     print_at(c, 7, 32, "Error Code = " + binary_text(device.code));
     print_line(c);
@@ -135,34 +135,27 @@ float error_report(Ctx& c, float error_number) {
 
   for (;;) {
     locate(c, 23, 1);
-    std::string answer = input_line(c, "     <CR> OR <Q>  ");
-    if (upper_case(answer) == "Q") {
-      s.control_code = 0;
+    std::string typed = input_line(c, "     <CR> OR <Q>  ");
+    if (upper_case(typed) == "Q") {
+      answer = ReportAnswer::quit;
+      s.control_code = static_cast<float>(answer);
       break;
     }
-    if (answer.empty()) break;
+    if (typed.empty()) break;
   }
 
   // On a colour display page 0 still holds the screen shown before the error.
   cls(c);
   select_pages(c, 0, 0);
-  return s.control_code;
-}
-
-void batch_error_stop(Ctx& c, const BasicError& e) {
-  note_stop(c, error_cause(c, e));
-  if (c.st.printer_failed) throw ProgramEnd{kStatusFailed};
-  throw FileStopped{};
+  return answer;
 }
 
 TrapVerdict general_error_trap(Ctx& c, const BasicError& e) {
   RunState& s = c.st;
-  if (c.io.run.batch) batch_error_stop(c, e);
   s.checkpoint_number = 9100;
   s.trapped_error = static_cast<float>(e.number);
-  s.control_code = error_report(c, s.trapped_error);
   // Device problems: the failed operation is performed again from its beginning.
-  if (s.control_code == 2) return TrapVerdict::retry;
+  if (error_report(c, s.trapped_error) == ReportAnswer::retry) return TrapVerdict::retry;
   cls(c);
   print_line(c, "CONTROL " + number_text(std::lround(s.control_code)));
   print_line(c, "PROGRAM CANT RETRY THIS ERROR ");

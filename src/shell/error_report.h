@@ -4,14 +4,15 @@
 
 namespace stelvan {
 
-// Shows the report for an error number and returns the control code: 0 quit,
-// 1 stop class, 2 retry class, 3 re-enter class. Page 0 is active and visible after it.
-float error_report(Ctx& c, float error_number);
-// Batch mode, where no report waits for an answer: the stop line on standard error, then
-// a printer failure ends the run and any other failure the listing of the file.
-[[noreturn]] void batch_error_stop(Ctx& c, const BasicError& e);
-// Retries the failed operation for the retry class; otherwise stops the program. In
-// batch mode, batch_error_stop.
+// What the error report comes back with (the run state's control code): the user's Q,
+// or on Enter the error's class: a program problem that stops, a device problem that
+// may go away and can be retried, file and name problems that need other data.
+enum class ReportAnswer { quit = 0, stop = 1, retry = 2, reenter = 3 };
+
+// Shows the report for an error number and returns the answer, which is also the
+// control code. Page 0 is active and visible after it.
+ReportAnswer error_report(Ctx& c, float error_number);
+// Retries the failed operation for the retry class; otherwise stops the program.
 TrapVerdict general_error_trap(Ctx& c, const BasicError& e);
 
 }  // namespace stelvan

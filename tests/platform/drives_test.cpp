@@ -1,5 +1,5 @@
 // Tests of the DOS drives over host folders: path resolution, aliases, current
-// directories, the masked directory search and DOS mask matching.
+// directories and the masked directory search.
 #include "platform/drives.h"
 
 #include <fcntl.h>
@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <random>
+#include <set>
 
 #include "support/host_files.h"
 
@@ -251,6 +253,48 @@ TEST(DrivesAliasTest, NamesInLargeFoldersAreShownAsInSmallOnes) {
   }
 }
 
+// One entry's shown name is worked out from the entries of its kind alone: asked on its
+// own (by its shown name, for its directory entry, for its host path) it is the name the
+// whole folder's listing shows, in a mixed folder of names that crowd each other's aliases.
+TEST(DrivesAliasTest, AnEntryAskedForAloneIsShownAsInTheWholeListing) {
+  TempFolder tmp;
+  ASSERT_FALSE(tmp.path().empty());
+  const char* const bases[] = {"longname", "LongName", "longna",
+                               "prog",     "PROG",     "a",
+                               "x+y",      "my file",  "r\xc3\xa9sum\xc3\xa9",
+                               "+++",      "LONGNA~1", "l"};
+  const char* const exts[] = {"", ".bas", ".BAS", ".txt", ".b", ".basic", "."};
+  std::mt19937 random(27);
+  std::set<std::string> made;
+  while (made.size() < 400) {
+    std::string name = bases[random() % std::size(bases)];
+    if (random() % 3 != 0) name += std::to_string(random() % 40);
+    name += exts[random() % std::size(exts)];
+    if (random() % 20 == 0) name = "." + name;
+    if (made.insert(name).second) tmp.file(name);
+  }
+  Drives drives;
+  drives.map('C', tmp.path());
+  std::vector<DirEntry> found;
+  ASSERT_EQ(drives.search("C:\\*.*", found), 0);
+  ASSERT_GT(found.size(), 350u);
+  for (const DirEntry& whole : found) {
+    SCOPED_TRACE(whole.host_name);
+    const std::string path = "C:\\" + whole.dos_name;
+    Drives by_name;
+    by_name.map('C', tmp.path());
+    EXPECT_EQ(by_name.resolve_existing(path).host_path, tmp.at(whole.host_name));
+    Drives by_entry;
+    by_entry.map('C', tmp.path());
+    DirEntry e;
+    ASSERT_EQ(by_entry.entry(path, e), 0);
+    EXPECT_EQ(e.dos_name, whole.dos_name);
+    Drives by_host;
+    by_host.map('C', tmp.path());
+    EXPECT_EQ(by_host.dos_path_for_host(tmp.at(whole.host_name)), path);
+  }
+}
+
 TEST(DrivesAliasTest, UtfEightNamesKeepTheLettersOfCodePage437) {
   TempFolder tmp;
   ASSERT_FALSE(tmp.path().empty());
@@ -436,75 +480,6 @@ TEST_F(DrivesTest, SeesChangesOfFoldersItHasRead) {
   EXPECT_EQ(names_of(found), (std::vector<std::string>{"NEW.BAS", "RENAMED.BAS"}));
 }
 
-// A folder is kept as read while its times are older than the clock's tick read before
-// it was read, by at least the step of the file system's times (whole seconds: 2 s); a
-// folder changed within that tick is read again at every look, as a further change in
-// the same tick could leave its times as they were.
-TEST_F(DrivesTest, ReadsAFolderChangedWithinTheClocksTickAgain) {
-  timespec reading{};
-  // The folders read by two searches of drive C: with the clock at `reading`.
-  auto reads_of_two_searches = [&] {
-    Drives fresh;
-    fresh.set_change_clock([&] { return reading; });
-    fresh.map('C', tmp.path());
-    std::vector<DirEntry> found;
-    EXPECT_EQ(fresh.search("C:\\*.BAS", found), 0);
-    size_t first = fresh.folders_read();
-    EXPECT_EQ(fresh.search("C:\\*.BAS", found), 0);
-    return std::pair{first, fresh.folders_read()};
-  };
-  auto times = [&] {
-    struct stat st {};
-    EXPECT_EQ(::stat(tmp.path().c_str(), &st), 0);
-    return std::pair{st.st_mtim, st.st_ctim};
-  };
-  auto later = [](timespec t, int64_t ns) {
-    int64_t total = t.tv_nsec + ns;
-    t.tv_sec += total / 1'000'000'000;
-    t.tv_nsec = total % 1'000'000'000;
-    return t;
-  };
-
-  // The modification time put well after the change time, so that it alone decides.
-  struct Case {
-    long fraction_ns;  // of the modification time
-    int64_t age_ns;    // of the modification time at the reading
-    bool kept;
-  };
-  const Case cases[] = {
-      {123'456'789, 0, false},          // changed within the tick
-      {123'456'789, 1, true},           // any later change bears a later time
-      {120'000'000, 5'000'000, false},  // times in hundredths of a second
-      {120'000'000, 10'000'000, true},
-      {0, 1'999'999'999, false},  // whole seconds, which may step by 2 s
-      {0, 2'000'000'000, true},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.fraction_ns << " ns, " << c.age_ns << " ns old");
-    const timespec modified = {times().second.tv_sec + 10, c.fraction_ns};
-    const timespec set[2] = {modified, modified};
-    ASSERT_EQ(::utimensat(AT_FDCWD, tmp.path().c_str(), set, 0), 0);
-    reading = later(modified, c.age_ns);
-    auto [first, both] = reads_of_two_searches();
-    if (c.kept) {
-      EXPECT_EQ(first, 1u);
-      EXPECT_EQ(both, 1u);
-    } else {
-      EXPECT_GT(both, first);
-    }
-  }
-
-  // The change time decides as well: a modification time put back after a change in the
-  // tick of the reading leaves the folder as it was seen.
-  const timespec old_times[2] = {{1000000000, 123456789}, {1000000000, 123456789}};
-  ASSERT_EQ(::utimensat(AT_FDCWD, tmp.path().c_str(), old_times, 0), 0);
-  reading = times().second;
-  auto [first, both] = reads_of_two_searches();
-  EXPECT_GT(both, first);
-  reading = later(times().second, 2'000'000'000);
-  EXPECT_EQ(reads_of_two_searches(), std::pair(size_t{1}, size_t{1}));
-}
-
 TEST_F(DrivesTest, GivesTheDirectoryEntryOfAFile) {
   DirEntry e;
   ASSERT_EQ(drives.entry("c:\\prog.bas", e), 0);
@@ -531,47 +506,6 @@ TEST_F(DrivesTest, WritesHostPathsInDosForm) {
   whole.map('C', "/");
   EXPECT_EQ(whole.dos_path_for_host("/tmp"), "C:\\TMP");
   EXPECT_EQ(whole.dos_path_for_host("/"), "C:\\");
-}
-
-TEST(DosMaskTest, MatchesNameAndExtensionSeparately) {
-  struct Case {
-    const char* mask;
-    const char* name;
-    bool matches;
-  };
-  const Case cases[] = {
-      {"*.*", "PROG.BAS", true},
-      {"*.*", "README", true},
-      {"*.BAS", "PROG.BAS", true},
-      {"*.BAS", "PROG.TXT", false},
-      {"*.bas", "PROG.BAS", true},
-      {"*", "README", true},
-      {"*", "PROG.BAS", false},
-      {"*.", "README", true},
-      {"*.", "PROG.BAS", false},
-      {"PROG.BAS", "PROG.BAS", true},
-      {"PROG", "PROG.BAS", false},
-      {"P?OG.BAS", "PROG.BAS", true},
-      {"PROG?.BAS", "PROG.BAS", true},  // "?" matches nothing at the end of a part
-      {"PR?G.BAS", "PRG.BAS", false},
-      {"?", "A", true},
-      {"?", "AB", false},
-      {"??", "A", true},
-      {"*.B?", "X.B", true},
-      {"*.B?S", "X.BAS", true},
-      {"*.B?S", "X.BS", false},
-      {"P*X.BAS", "PROG.BAS", true},  // "*" fills its part
-      {"A*.*", "B.C", false},
-      {"*.*", ".", true},
-      {"*", "..", true},
-      {"*.BAS", "..", false},
-      {"LONGNA~1.BAS", "LONGNA~1.BAS", true},
-      {"", "PROG.BAS", false},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.mask) + " / " + c.name);
-    EXPECT_EQ(dos_mask_matches(c.mask, c.name), c.matches);
-  }
 }
 
 }  // namespace

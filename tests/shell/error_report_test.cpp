@@ -53,7 +53,7 @@ const int kClassColumns[4][3] = {{}, {22, 15, 25}, {22, 20, 26}, {26, 29, 26}};
 
 TEST(ErrorReport, FileNotFoundOnAColourDisplay) {
   ReportBench b({""});
-  EXPECT_EQ(error_report(b.c, 53), 3);
+  EXPECT_EQ(error_report(b.c, 53), ReportAnswer::reenter);
   ASSERT_EQ(b.answers->reports.size(), 1u);
   const Report& r = b.shown();
   // Composed on page 1 and shown there; page 0 keeps the working screen throughout.
@@ -112,7 +112,7 @@ TEST(ErrorReport, MessagesClassesAndTheirPlaces) {
   };
   for (const auto& t : cases) {
     ReportBench b({""});
-    EXPECT_EQ(error_report(b.c, static_cast<float>(t.error)), t.cls) << t.error;
+    EXPECT_EQ(static_cast<int>(error_report(b.c, static_cast<float>(t.error))), t.cls) << t.error;
     const Report& r = b.shown();
     if (t.row == 0) {
       for (int row = 10; row <= 12; ++row) EXPECT_EQ(r.rows[row - 1], kBlankRow) << t.error;
@@ -188,16 +188,19 @@ TEST(ErrorReport, CheckpointAndProgramAddressLines) {
 TEST(ErrorReport, OnlyQAndTheEmptyAnswerLeaveTheLoop) {
   struct Case {
     std::vector<std::string> typed;
-    float result;
+    ReportAnswer result;
   } cases[] = {
-      {{"q"}, 0},           {{"Q"}, 0},         {{"  q"}, 0},   {{"q,more"}, 0},
-      {{"\"q\""}, 0},       {{""}, 2},          {{"   "}, 2},   {{"yes", ""}, 2},
-      {{"x", "1", "q"}, 0}, {{"quit", "q"}, 0}, {{"n", ""}, 2},
+      {{"q"}, ReportAnswer::quit},           {{"Q"}, ReportAnswer::quit},
+      {{"  q"}, ReportAnswer::quit},         {{"q,more"}, ReportAnswer::quit},
+      {{"\"q\""}, ReportAnswer::quit},       {{""}, ReportAnswer::retry},
+      {{"   "}, ReportAnswer::retry},        {{"yes", ""}, ReportAnswer::retry},
+      {{"x", "1", "q"}, ReportAnswer::quit}, {{"quit", "q"}, ReportAnswer::quit},
+      {{"n", ""}, ReportAnswer::retry},
   };
   for (const auto& t : cases) {
     ReportBench b(t.typed);
     EXPECT_EQ(error_report(b.c, 24), t.result) << t.typed[0];
-    EXPECT_EQ(b.c.st.control_code, t.result) << t.typed[0];
+    EXPECT_EQ(b.c.st.control_code, static_cast<float>(t.result)) << t.typed[0];
     // The prompt was shown once for every answer typed.
     EXPECT_EQ(b.answers->reports.size(), t.typed.size()) << t.typed[0];
   }
@@ -205,7 +208,7 @@ TEST(ErrorReport, OnlyQAndTheEmptyAnswerLeaveTheLoop) {
 
 TEST(ErrorReport, OnAMonochromeDisplayEverythingHappensOnPageZero) {
   ReportBench b({""}, /*mono=*/true);
-  EXPECT_EQ(error_report(b.c, 53), 3);
+  EXPECT_EQ(error_report(b.c, 53), ReportAnswer::reenter);
   const Report& r = b.shown();
   EXPECT_EQ(r.visible_page, 0);
   EXPECT_EQ(r.at(11, 40, 2), "53");
