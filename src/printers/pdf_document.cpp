@@ -18,6 +18,8 @@ namespace stelvan {
 namespace {
 
 constexpr const char* kFontFamily = "DejaVu Sans Mono";
+constexpr int kMaxPageInches = 200;
+constexpr int kMaxLinesPerInch = 72;  // lines a point apart
 
 cairo_status_t append_bytes(void* closure, const unsigned char* data, unsigned int length) {
   static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
@@ -71,6 +73,7 @@ struct PdfDocument::Impl {
   cairo_surface_t* surface = nullptr;
   cairo_t* cr = nullptr;
   SheetLayout layout;
+  int page_length = 0;
   double baseline = 0;  // below the top of a line
   // The font's glyph of each printable byte, looked up once.
   std::array<unsigned long, 256> glyph_of{};
@@ -111,17 +114,27 @@ void PdfDocument::Impl::write_outline(int page) {
 
 std::unique_ptr<PdfDocument> PdfDocument::start(const PaperSetup& paper, const Sheet& sheet,
                                                 std::string& problem) {
+  // A PDF page is at most 200 inches on a side, and lines closer than a point apart
+  // cannot be read: settings beyond these are brought within them for the document.
+  PaperSetup page = paper;
+  page.lines_per_inch = std::clamp(paper.lines_per_inch, 1, kMaxLinesPerInch);
+  page.page_length = std::clamp(paper.page_length, 1, kMaxPageInches * page.lines_per_inch);
+  if (page.lines_per_inch != paper.lines_per_inch || page.page_length != paper.page_length)
+    problem = "the PDF pages have " + std::to_string(page.page_length) + " lines at " +
+              std::to_string(page.lines_per_inch) +
+              " lines per inch (at most 200 inches a page, 72 lines an inch)";
   cairo_font_face_t* face = find_font(problem);
   if (face == nullptr) return nullptr;
   std::unique_ptr<PdfDocument> doc(new PdfDocument);
   doc->impl_ = std::make_unique<Impl>();
   Impl& d = *doc->impl_;
-  const SheetLayout& l = d.layout = sheet_layout(paper, sheet);
+  d.page_length = page.page_length;
+  const SheetLayout& l = d.layout = sheet_layout(page, sheet);
   d.surface =
       cairo_pdf_surface_create_for_stream(append_bytes, &d.out, l.sheet_width, l.sheet_height);
   cairo_pdf_surface_set_metadata(d.surface, CAIRO_PDF_METADATA_CREATOR, "Stelvan Full Lister");
   cairo_pdf_surface_set_metadata(d.surface, CAIRO_PDF_METADATA_CREATE_DATE,
-                                 iso_date(paper.made).c_str());
+                                 iso_date(page.made).c_str());
   d.cr = cairo_create(d.surface);
   // The font is measured in the listing page's own points: its top left at (0, 0).
   cairo_translate(d.cr, l.left, l.top);
@@ -170,6 +183,10 @@ std::unique_ptr<PdfDocument> PdfDocument::start(const PaperSetup& paper, const S
 
 PdfDocument::~PdfDocument() {
   finish();
+}
+
+int PdfDocument::page_length() const {
+  return impl_->page_length;
 }
 
 void PdfDocument::add_page(const PrintedPage& page) {

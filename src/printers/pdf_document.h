@@ -9,19 +9,24 @@
 #include "platform/paper_setup.h"
 #include "platform/paper_sheet.h"
 #include "printers/page_model.h"
+#include "printers/sheet_layout.h"
 
 namespace stelvan {
 
 class PdfDocument {
  public:
   // A new document of pages the sheet's size; nullptr with the reason in `problem` when
-  // the font cannot be found.
+  // the font cannot be found. A page is at most 200 inches long and its lines at least a
+  // point apart: settings beyond these are brought within them for the document, and
+  // `problem` says so.
   static std::unique_ptr<PdfDocument> start(const PaperSetup& paper, const Sheet& sheet,
                                             std::string& problem);
   ~PdfDocument();
   PdfDocument(const PdfDocument&) = delete;
   PdfDocument& operator=(const PdfDocument&) = delete;
 
+  // The lines of each page, the paper's page length brought within the document's limits.
+  int page_length() const;
   void add_page(const PrintedPage& page);
   // An outline entry for the next page added (the last page when none follows): `name`
   // (code page 437) at `level`, beneath the last entry of the level above. The first
