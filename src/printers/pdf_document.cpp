@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <qpdf/Pipeline.hh>
+#include <qpdf/Pl_Flate.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFWriter.hh>
@@ -249,26 +250,25 @@ void PdfDocument::Impl::write_document() {
   fonts.replaceKey("/F1", pdf.makeIndirectObject(type0));
   Obj resources = Obj::newDictionary();
   resources.replaceKey("/Font", fonts);
-  resources = pdf.makeIndirectObject(resources);
   const SheetLayout& l = layout;
-  Obj media_box = pdf.makeIndirectObject(
+  Obj media_box =
       Obj::newArray({Obj::newInteger(0), Obj::newInteger(0), Obj::parse(number(l.sheet_width, 3)),
-                     Obj::parse(number(l.sheet_height, 3))}));
+                     Obj::parse(number(l.sheet_height, 3))});
 
   // The pages, their texts read from the spool as they are written.
   Obj tree = pdf.getRoot().getKey("/Pages");
   auto texts = std::make_shared<SpooledPages>(spool, pages);
   std::vector<Obj> kids;
   kids.reserve(pages.size());
+  const Obj page_type = name("/Page");
+  const Obj no_filter = Obj::newNull();
   for (size_t i = 0; i < pages.size(); ++i) {
     Obj contents = Obj::newStream(&pdf);
-    contents.replaceStreamData(texts, Obj::newNull(), Obj::newNull());
+    contents.replaceStreamData(texts, no_filter, no_filter);
     texts->add(contents.getObjGen(), i);
     Obj page = Obj::newDictionary();
-    page.replaceKey("/Type", name("/Page"));
+    page.replaceKey("/Type", page_type);
     page.replaceKey("/Parent", tree);
-    page.replaceKey("/MediaBox", media_box);
-    page.replaceKey("/Resources", resources);
     page.replaceKey("/Contents", contents);
     kids.push_back(pdf.makeIndirectObject(page));
   }
@@ -298,6 +298,9 @@ void PdfDocument::Impl::write_document() {
     if (!page.hasKey("/Annots")) page.replaceKey("/Annots", Obj::newArray());
     page.getKey("/Annots").appendItem(pdf.makeIndirectObject(annotation));
   }
+  // Every page inherits its size and its font from the page tree.
+  tree.replaceKey("/MediaBox", media_box);
+  tree.replaceKey("/Resources", resources);
   tree.replaceKey("/Kids", Obj::newArray(kids));
   tree.replaceKey("/Count", Obj::newInteger(static_cast<long long>(kids.size())));
 
@@ -354,6 +357,8 @@ void PdfDocument::Impl::write_document() {
 
   output_at = spool.size();
   SpoolOutput out(spool);
+  // Quick compression: the pages' text is made of few words, repeated.
+  Pl_Flate::setCompressionLevel(3);
   QPDFWriter writer(pdf);
   writer.setOutputPipeline(&out);
   writer.setObjectStreamMode(qpdf_o_generate);
