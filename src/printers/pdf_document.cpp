@@ -466,7 +466,9 @@ void PdfDocument::drop_outline() {
   else
     return;
   const size_t gone = d.outline.size() + d.outline_due.size();
-  std::erase_if(d.links, [gone](const IncludeLink& link) { return link.entry == gone; });
+  d.links.erase(std::remove_if(d.links.begin(), d.links.end(),
+                               [gone](const IncludeLink& link) { return link.entry == gone; }),
+                d.links.end());
 }
 
 void PdfDocument::add_link(int page, int line) {
