@@ -13,7 +13,6 @@
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFWriter.hh>
 #include <stdexcept>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/codepage.h"
@@ -106,9 +105,15 @@ class SpooledPages : public QPDFObjectHandle::StreamDataProvider {
  public:
   SpooledPages(const SpoolFile& spool, const std::vector<SpooledPage>& pages)
       : spool_(spool), pages_(pages) {}
-  void add(QPDFObjGen stream, size_t page) { page_of_[stream.getObj()] = page; }
+  void reserve(size_t n) { page_of_.reserve(n); }
+  void add(QPDFObjGen stream, size_t page) { page_of_.emplace_back(stream.getObj(), page); }
   void provideStreamData(QPDFObjGen const& og, Pipeline* pipeline) override {
-    const SpooledPage& p = pages_[page_of_.at(og.getObj())];
+    if (!sorted_) std::sort(page_of_.begin(), page_of_.end());
+    sorted_ = true;
+    auto at = std::lower_bound(page_of_.begin(), page_of_.end(), std::pair{og.getObj(), size_t{0}});
+    if (at == page_of_.end() || at->first != og.getObj())
+      throw std::runtime_error("a page's text is not in the spool file");
+    const SpooledPage& p = pages_[at->second];
     buffer_.resize(p.size);
     if (!spool_.read_at(p.at, buffer_.data(), p.size))
       throw std::runtime_error("the spool file cannot be read");
@@ -119,7 +124,8 @@ class SpooledPages : public QPDFObjectHandle::StreamDataProvider {
  private:
   const SpoolFile& spool_;
   const std::vector<SpooledPage>& pages_;
-  std::unordered_map<int, size_t> page_of_;
+  std::vector<std::pair<int, size_t>> page_of_;  // the page of each stream's object
+  bool sorted_ = false;
   std::string buffer_;
 };
 
@@ -258,6 +264,7 @@ void PdfDocument::Impl::write_document() {
   // The pages, their texts read from the spool as they are written.
   Obj tree = pdf.getRoot().getKey("/Pages");
   auto texts = std::make_shared<SpooledPages>(spool, pages);
+  texts->reserve(pages.size());
   std::vector<Obj> kids;
   kids.reserve(pages.size());
   const Obj page_type = name("/Page");
