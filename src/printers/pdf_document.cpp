@@ -177,7 +177,26 @@ struct PdfDocument::Impl {
   void place_outline(size_t page);
   // Writes the whole document after the pages' texts in the spool file.
   void write_document();
+  // The pages' resources: the font, cut down to the glyphs used.
+  QPDFObjectHandle font_resources(QPDF& pdf) const;
+  // The include lines' links on their pages, and the outline.
+  void add_links(QPDF& pdf, std::vector<QPDFObjectHandle>& kids) const;
+  void add_outline(QPDF& pdf, const std::vector<QPDFObjectHandle>& kids) const;
 };
+
+namespace {
+
+QPDFObjectHandle name(const std::string& n) {
+  return QPDFObjectHandle::newName(n);
+}
+
+// The place a link or an outline entry leads to: the top of a page.
+QPDFObjectHandle destination(const QPDFObjectHandle& page) {
+  using Obj = QPDFObjectHandle;
+  return Obj::newArray({page, name("/XYZ"), Obj::newNull(), Obj::newNull(), Obj::newInteger(0)});
+}
+
+}  // namespace
 
 void PdfDocument::Impl::place_outline(size_t page) {
   for (auto& [wanted, name] : outline_due) {
@@ -189,12 +208,8 @@ void PdfDocument::Impl::place_outline(size_t page) {
   outline_due.clear();
 }
 
-void PdfDocument::Impl::write_document() {
-  QPDF pdf;
-  pdf.emptyPDF();
+QPDFObjectHandle PdfDocument::Impl::font_resources(QPDF& pdf) const {
   using Obj = QPDFObjectHandle;
-  auto name = [](const std::string& n) { return Obj::newName(n); };
-
   // The font: the glyphs used, cut out of the font file, each code (a code page 437
   // byte) mapped to its glyph in the cut font.
   std::vector<uint32_t> glyphs;
@@ -256,6 +271,81 @@ void PdfDocument::Impl::write_document() {
   fonts.replaceKey("/F1", pdf.makeIndirectObject(type0));
   Obj resources = Obj::newDictionary();
   resources.replaceKey("/Font", fonts);
+  return resources;
+}
+
+void PdfDocument::Impl::add_links(QPDF& pdf, std::vector<QPDFObjectHandle>& kids) const {
+  using Obj = QPDFObjectHandle;
+  const SheetLayout& l = layout;
+  // Each include line followed: its whole line on the page is the link.
+  const double width_points =
+      l.scale * l.char_pitch *
+      static_cast<double>(std::min(static_cast<size_t>(std::max(paper.page_width, 1)), l.columns));
+  for (const IncludeLink& link : links) {
+    if (link.page >= kids.size() || link.entry >= outline.size()) continue;
+    const double top = l.sheet_height - (l.top + l.scale * link.line * l.line_pitch);
+    Obj annotation = Obj::newDictionary();
+    annotation.replaceKey("/Type", name("/Annot"));
+    annotation.replaceKey("/Subtype", name("/Link"));
+    annotation.replaceKey(
+        "/Rect",
+        Obj::newArray({Obj::parse(number(l.left, 3)),
+                       Obj::parse(number(top - l.scale * l.line_pitch, 3)),
+                       Obj::parse(number(l.left + width_points, 3)), Obj::parse(number(top, 3))}));
+    annotation.replaceKey(
+        "/Border", Obj::newArray({Obj::newInteger(0), Obj::newInteger(0), Obj::newInteger(0)}));
+    annotation.replaceKey("/Dest", destination(kids[outline[link.entry].page]));
+    Obj& page = kids[link.page];
+    if (!page.hasKey("/Annots")) page.replaceKey("/Annots", Obj::newArray());
+    page.getKey("/Annots").appendItem(pdf.makeIndirectObject(annotation));
+  }
+}
+
+void PdfDocument::Impl::add_outline(QPDF& pdf, const std::vector<QPDFObjectHandle>& kids) const {
+  using Obj = QPDFObjectHandle;
+  if (outline.empty()) return;
+  // Each entry beneath the last one of the level above, every level open.
+  Obj root = pdf.makeIndirectObject(Obj::newDictionary());
+  root.replaceKey("/Type", name("/Outlines"));
+  std::vector<Obj> parents = {root};
+  std::vector<long long> counts = {0};  // the entries beneath each of `parents`
+  auto close_level = [&] {
+    parents.back().replaceKey("/Count", Obj::newInteger(counts.back()));
+    const long long below = counts.back();
+    parents.pop_back();
+    counts.pop_back();
+    counts.back() += below;
+  };
+  for (const OutlineEntry& e : outline) {
+    while (static_cast<int>(parents.size()) > e.level) close_level();
+    Obj item = pdf.makeIndirectObject(Obj::newDictionary());
+    item.replaceKey("/Title", Obj::newUnicodeString(e.title));
+    item.replaceKey("/Dest", destination(kids[e.page]));
+    Obj parent = parents.back();
+    item.replaceKey("/Parent", parent);
+    if (parent.hasKey("/Last")) {
+      Obj before = parent.getKey("/Last");
+      before.replaceKey("/Next", item);
+      item.replaceKey("/Prev", before);
+    } else {
+      parent.replaceKey("/First", item);
+    }
+    parent.replaceKey("/Last", item);
+    ++counts.back();
+    parents.push_back(item);
+    counts.push_back(0);
+  }
+  while (parents.size() > 1) close_level();
+  root.replaceKey("/Count", Obj::newInteger(counts.back()));
+  pdf.getRoot().replaceKey("/Outlines", root);
+  // With more than one entry the viewer opens the outline beside the pages.
+  if (outline.size() >= 2) pdf.getRoot().replaceKey("/PageMode", name("/UseOutlines"));
+}
+
+void PdfDocument::Impl::write_document() {
+  using Obj = QPDFObjectHandle;
+  QPDF pdf;
+  pdf.emptyPDF();
   const SheetLayout& l = layout;
   Obj media_box =
       Obj::newArray({Obj::newInteger(0), Obj::newInteger(0), Obj::parse(number(l.sheet_width, 3)),
@@ -279,78 +369,14 @@ void PdfDocument::Impl::write_document() {
     page.replaceKey("/Contents", contents);
     kids.push_back(pdf.makeIndirectObject(page));
   }
-  auto destination = [&](size_t page) {
-    return Obj::newArray(
-        {kids[page], name("/XYZ"), Obj::newNull(), Obj::newNull(), Obj::newInteger(0)});
-  };
-  // Each include line followed: its whole line on the page is the link.
-  const double width_points =
-      l.scale * l.char_pitch *
-      static_cast<double>(std::min(static_cast<size_t>(std::max(paper.page_width, 1)), l.columns));
-  for (const IncludeLink& link : links) {
-    if (link.page >= kids.size() || link.entry >= outline.size()) continue;
-    const double top = l.sheet_height - (l.top + l.scale * link.line * l.line_pitch);
-    Obj annotation = Obj::newDictionary();
-    annotation.replaceKey("/Type", name("/Annot"));
-    annotation.replaceKey("/Subtype", name("/Link"));
-    annotation.replaceKey(
-        "/Rect",
-        Obj::newArray({Obj::parse(number(l.left, 3)),
-                       Obj::parse(number(top - l.scale * l.line_pitch, 3)),
-                       Obj::parse(number(l.left + width_points, 3)), Obj::parse(number(top, 3))}));
-    annotation.replaceKey(
-        "/Border", Obj::newArray({Obj::newInteger(0), Obj::newInteger(0), Obj::newInteger(0)}));
-    annotation.replaceKey("/Dest", destination(outline[link.entry].page));
-    Obj page = kids[link.page];
-    if (!page.hasKey("/Annots")) page.replaceKey("/Annots", Obj::newArray());
-    page.getKey("/Annots").appendItem(pdf.makeIndirectObject(annotation));
-  }
   // Every page inherits its size and its font from the page tree.
   tree.replaceKey("/MediaBox", media_box);
-  tree.replaceKey("/Resources", resources);
+  tree.replaceKey("/Resources", font_resources(pdf));
   tree.replaceKey("/Kids", Obj::newArray(kids));
   tree.replaceKey("/Count", Obj::newInteger(static_cast<long long>(kids.size())));
 
-  // The outline: each entry beneath the last one of the level above, every level open.
-  if (!outline.empty()) {
-    Obj root = pdf.makeIndirectObject(Obj::newDictionary());
-    root.replaceKey("/Type", name("/Outlines"));
-    std::vector<Obj> parents = {root};
-    std::vector<Obj> items;
-    std::vector<long long> counts;  // the entries beneath each of `parents`
-    counts.push_back(0);
-    auto close_level = [&] {
-      parents.back().replaceKey("/Count", Obj::newInteger(counts.back()));
-      const long long below = counts.back();
-      parents.pop_back();
-      counts.pop_back();
-      counts.back() += below;
-    };
-    for (const OutlineEntry& e : outline) {
-      while (static_cast<int>(parents.size()) > e.level) close_level();
-      Obj item = pdf.makeIndirectObject(Obj::newDictionary());
-      item.replaceKey("/Title", Obj::newUnicodeString(e.title));
-      item.replaceKey("/Dest", destination(e.page));
-      Obj parent = parents.back();
-      item.replaceKey("/Parent", parent);
-      if (parent.hasKey("/Last")) {
-        Obj before = parent.getKey("/Last");
-        before.replaceKey("/Next", item);
-        item.replaceKey("/Prev", before);
-      } else {
-        parent.replaceKey("/First", item);
-      }
-      parent.replaceKey("/Last", item);
-      ++counts.back();
-      parents.push_back(item);
-      counts.push_back(0);
-    }
-    while (parents.size() > 1) close_level();
-    root.replaceKey("/Count", Obj::newInteger(counts.back()));
-    pdf.getRoot().replaceKey("/Outlines", root);
-    // With more than one entry the viewer opens the outline beside the pages.
-    if (outline.size() >= 2) pdf.getRoot().replaceKey("/PageMode", name("/UseOutlines"));
-  }
+  add_links(pdf, kids);
+  add_outline(pdf, kids);
 
   // The document is titled after its first file.
   Obj info = Obj::newDictionary();
