@@ -1,6 +1,8 @@
 // Printed pages as a PDF document: one PDF page per printed page, in a monospaced font
 // with every code page 437 glyph, embedded as a subset, the text kept extractable, an
 // outline of the files listed and links from include lines to their files' listings.
+// The document is made by the PDF printer's module (printers/pdf/), which is loaded with
+// its libraries only when a document is started.
 #pragma once
 #include <memory>
 #include <string>
@@ -16,42 +18,41 @@ namespace stelvan {
 class PdfDocument {
  public:
   // A new document of pages the sheet's size; nullptr with the reason in `problem` when
-  // the font cannot be found or no spool file made. A page is at most 200 inches long
+  // the printer's module cannot be loaded, the font cannot be found or no spool file
+  // made. A page is at most 200 inches long
   // and its lines at least a point apart: settings beyond these are brought within them
   // for the document, and `problem` says so.
   static std::unique_ptr<PdfDocument> start(const PaperSetup& paper, const Sheet& sheet,
                                             std::string& problem);
-  ~PdfDocument();
+  virtual ~PdfDocument() = default;
   PdfDocument(const PdfDocument&) = delete;
   PdfDocument& operator=(const PdfDocument&) = delete;
 
   // The lines of each page, the paper's page length brought within the document's limits.
-  int page_length() const;
+  virtual int page_length() const = 0;
   // The page's text goes to the spool file at once: a page added keeps only its place.
-  void add_page(const PrintedPage& page);
+  virtual void add_page(const PrintedPage& page) = 0;
   // An outline entry for the next page added (the last page when none follows): `name`
   // (code page 437) at `level`, beneath the last entry of the level above. The first
   // entry of level 1 is also the document's title.
-  void add_outline(int level, std::string_view name);
+  virtual void add_outline(int level, std::string_view name) = 0;
   // The outline entry added last goes, with the links to it.
-  void drop_outline();
+  virtual void drop_outline() = 0;
   // Line `line` (from 0) of page `page` (from 1) names the file whose outline entry is
   // added next: it becomes a link to that entry's page.
-  void add_link(int page, int line);
+  virtual void add_link(int page, int line) = 0;
   // Makes the whole document (fonts, outline, links, cross references) in the spool
   // file; nothing can be added after.
-  void finish();
+  virtual void finish() = 0;
   // True once the document cannot be completed (a spool file that cannot be written, a
   // font that cannot be cut down).
-  bool failed() const;
+  virtual bool failed() const = 0;
   // The next part of the finished document's bytes (at most 1 MiB at a time); empty
   // before finish() and once every byte has been taken.
-  std::string take_output();
+  virtual std::string take_output() = 0;
 
- private:
+ protected:
   PdfDocument() = default;
-  struct Impl;
-  std::unique_ptr<Impl> impl_;
 };
 
 }  // namespace stelvan

@@ -17,7 +17,7 @@
 
 #include "platform/codepage.h"
 #include "platform/spool_file.h"
-#include "printers/pdf_font.h"
+#include "printers/pdf/pdf_font.h"
 
 namespace stelvan {
 
@@ -155,7 +155,8 @@ std::string unicode_map(const std::array<bool, 256>& used) {
 
 }  // namespace
 
-struct PdfDocument::Impl {
+// What a document holds while it is made.
+struct QpdfDocumentState {
   std::unique_ptr<PdfFont> font;
   SheetLayout layout;
   PaperSetup paper;
@@ -198,7 +199,22 @@ QPDFObjectHandle destination(const QPDFObjectHandle& page) {
 
 }  // namespace
 
-void PdfDocument::Impl::place_outline(size_t page) {
+// The PDF document on qpdf.
+class QpdfDocument final : public PdfDocument {
+ public:
+  int page_length() const override;
+  void add_page(const PrintedPage& page) override;
+  void add_outline(int level, std::string_view name) override;
+  void drop_outline() override;
+  void add_link(int page, int line) override;
+  void finish() override;
+  bool failed() const override;
+  std::string take_output() override;
+
+  QpdfDocumentState state;
+};
+
+void QpdfDocumentState::place_outline(size_t page) {
   for (auto& [wanted, name] : outline_due) {
     // A level deeper than one below the last entry hangs beneath that entry.
     const int last = outline.empty() ? 0 : outline.back().level;
@@ -208,7 +224,7 @@ void PdfDocument::Impl::place_outline(size_t page) {
   outline_due.clear();
 }
 
-QPDFObjectHandle PdfDocument::Impl::font_resources(QPDF& pdf) const {
+QPDFObjectHandle QpdfDocumentState::font_resources(QPDF& pdf) const {
   using Obj = QPDFObjectHandle;
   // The font: the glyphs used, cut out of the font file, each code (a code page 437
   // byte) mapped to its glyph in the cut font.
@@ -274,7 +290,7 @@ QPDFObjectHandle PdfDocument::Impl::font_resources(QPDF& pdf) const {
   return resources;
 }
 
-void PdfDocument::Impl::add_links(QPDF& pdf, std::vector<QPDFObjectHandle>& kids) const {
+void QpdfDocumentState::add_links(QPDF& pdf, std::vector<QPDFObjectHandle>& kids) const {
   using Obj = QPDFObjectHandle;
   const SheetLayout& l = layout;
   // Each include line followed: its whole line on the page is the link.
@@ -301,7 +317,7 @@ void PdfDocument::Impl::add_links(QPDF& pdf, std::vector<QPDFObjectHandle>& kids
   }
 }
 
-void PdfDocument::Impl::add_outline(QPDF& pdf, const std::vector<QPDFObjectHandle>& kids) const {
+void QpdfDocumentState::add_outline(QPDF& pdf, const std::vector<QPDFObjectHandle>& kids) const {
   using Obj = QPDFObjectHandle;
   if (outline.empty()) return;
   // Each entry beneath the last one of the level above, every level open.
@@ -342,7 +358,7 @@ void PdfDocument::Impl::add_outline(QPDF& pdf, const std::vector<QPDFObjectHandl
   if (outline.size() >= 2) pdf.getRoot().replaceKey("/PageMode", name("/UseOutlines"));
 }
 
-void PdfDocument::Impl::write_document() {
+void QpdfDocumentState::write_document() {
   using Obj = QPDFObjectHandle;
   QPDF pdf;
   pdf.emptyPDF();
@@ -399,8 +415,12 @@ void PdfDocument::Impl::write_document() {
   writer.write();
 }
 
-std::unique_ptr<PdfDocument> PdfDocument::start(const PaperSetup& paper, const Sheet& sheet,
-                                                std::string& problem) {
+}  // namespace stelvan
+
+// The printer module's one entry: a new document, as PdfDocument::start describes it.
+extern "C" __attribute__((visibility("default"))) stelvan::PdfDocument* stelvan_start_pdf_document(
+    const stelvan::PaperSetup& paper, const stelvan::Sheet& sheet, std::string& problem) {
+  using namespace stelvan;
   // A PDF page is at most 200 inches on a side, and lines closer than a point apart
   // cannot be read: settings beyond these are brought within them for the document.
   PaperSetup page = paper;
@@ -412,9 +432,8 @@ std::unique_ptr<PdfDocument> PdfDocument::start(const PaperSetup& paper, const S
               " lines per inch (at most 200 inches a page, 72 lines an inch)";
   std::unique_ptr<PdfFont> font = PdfFont::load(problem);
   if (!font) return nullptr;
-  std::unique_ptr<PdfDocument> doc(new PdfDocument);
-  doc->impl_ = std::make_unique<Impl>();
-  Impl& d = *doc->impl_;
+  auto doc = std::make_unique<QpdfDocument>();
+  QpdfDocumentState& d = doc->state;
   if (!d.spool.open()) {
     problem = "the PDF document cannot be made: no spool file in the temporary folder";
     return nullptr;
@@ -433,17 +452,17 @@ std::unique_ptr<PdfDocument> PdfDocument::start(const PaperSetup& paper, const S
   d.page_head = "BT\n/F1 " + font_size + " Tf\n";
   if (std::abs(spacing) >= 5e-7) d.page_head += number(spacing, 6) + " Tc\n";
   d.font = std::move(font);
-  return doc;
+  return doc.release();
 }
 
-PdfDocument::~PdfDocument() = default;
+namespace stelvan {
 
-int PdfDocument::page_length() const {
-  return impl_->paper.page_length;
+int QpdfDocument::page_length() const {
+  return state.paper.page_length;
 }
 
-void PdfDocument::add_page(const PrintedPage& page) {
-  Impl& d = *impl_;
+void QpdfDocument::add_page(const PrintedPage& page) {
+  QpdfDocumentState& d = state;
   if (d.finished) return;
   const SheetLayout& l = d.layout;
   // One text object; each line placed by one move from the last line's start, its
@@ -486,12 +505,12 @@ void PdfDocument::add_page(const PrintedPage& page) {
   if (!d.spool.append(t.data(), t.size())) d.failed = true;
 }
 
-void PdfDocument::add_outline(int level, std::string_view name) {
-  impl_->outline_due.emplace_back(level, std::string(name));
+void QpdfDocument::add_outline(int level, std::string_view name) {
+  state.outline_due.emplace_back(level, std::string(name));
 }
 
-void PdfDocument::drop_outline() {
-  Impl& d = *impl_;
+void QpdfDocument::drop_outline() {
+  QpdfDocumentState& d = state;
   if (!d.outline_due.empty())
     d.outline_due.pop_back();
   else if (!d.outline.empty())
@@ -504,15 +523,15 @@ void PdfDocument::drop_outline() {
                 d.links.end());
 }
 
-void PdfDocument::add_link(int page, int line) {
-  Impl& d = *impl_;
+void QpdfDocument::add_link(int page, int line) {
+  QpdfDocumentState& d = state;
   if (page >= 1)
     d.links.push_back(
         {static_cast<size_t>(page - 1), line, d.outline.size() + d.outline_due.size()});
 }
 
-void PdfDocument::finish() {
-  Impl& d = *impl_;
+void QpdfDocument::finish() {
+  QpdfDocumentState& d = state;
   if (d.finished) return;
   d.finished = true;
   if (!d.pages.empty()) d.place_outline(d.pages.size() - 1);
@@ -524,12 +543,12 @@ void PdfDocument::finish() {
   }
 }
 
-bool PdfDocument::failed() const {
-  return impl_->failed;
+bool QpdfDocument::failed() const {
+  return state.failed;
 }
 
-std::string PdfDocument::take_output() {
-  Impl& d = *impl_;
+std::string QpdfDocument::take_output() {
+  QpdfDocumentState& d = state;
   std::string part;
   if (!d.finished || d.failed || d.output_at >= d.spool.size()) return part;
   part.resize(static_cast<size_t>(std::min<uint64_t>(kOutputPart, d.spool.size() - d.output_at)));

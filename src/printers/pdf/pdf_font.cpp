@@ -1,6 +1,6 @@
 // The PDF printer's font: fontconfig finds the file, harfbuzz reads it and cuts the
 // subset.
-#include "printers/pdf_font.h"
+#include "printers/pdf/pdf_font.h"
 
 #include <fontconfig/fontconfig.h>
 #include <hb-subset.h>
