@@ -200,5 +200,22 @@ TEST(PdfDocument, AFileNotListedHasNoOutlineEntry) {
   EXPECT_EQ(pdf_objects(tmp, pdf).find("/PageMode"), std::string::npos);
 }
 
+// The program without its PDF printer's module beside it (nor installed): a PDF target
+// is a device that is not there, and standard error says why.
+TEST(PdfDocument, WithoutItsModuleThePdfPrinterIsUnavailable) {
+  test::TempFolder tmp;
+  tmp.folder("bin");
+  std::filesystem::copy_file(STELVAN_BINARY, tmp.at("bin/stelvan"));
+  std::filesystem::permissions(tmp.at("bin/stelvan"), std::filesystem::perms::owner_all);
+  tmp.file("X.BAS", "PRINT 1\r\n");
+  test::ProcessResult r = test::run_process(
+      {"env", "XDG_CONFIG_HOME=" + tmp.at("config"), tmp.at("bin/stelvan"), "-q", "-o",
+       "pdf:" + tmp.at("x.pdf"), "--drive=D:" + tmp.path(), "/n=d:\\X.BAS"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("68 DEVICE UNAVAILABLE"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("the PDF printer's module cannot be loaded"), std::string::npos) << r.err;
+  EXPECT_FALSE(std::filesystem::exists(tmp.at("x.pdf")));
+}
+
 }  // namespace
 }  // namespace stelvan
