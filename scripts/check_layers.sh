@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Fails when a source file includes a folder above its own layer or beside it, a host
-# (POSIX) header outside platform/ and main.cpp, or a cairo or fontconfig header outside
-# printers/. The layers, lowest first:
+# (POSIX) header outside platform/ and main.cpp, or a qpdf, harfbuzz or fontconfig header
+# outside printers/. The layers, lowest first:
 #   platform < printers, text < runtime < shell < files, output < listing < main
 # A file includes only its own folder and folders below it.
 set -euo pipefail
@@ -32,19 +32,19 @@ while IFS= read -r file; do
   done < <(sed -n 's/^#include "\([^"]*\)".*/\1/p' "$file")
   # The PDF printer's libraries belong to the printers layer alone.
   if [ "$own" != printers ]; then
-    drawing=$(grep -nE '^#include <(cairo[^>]*|fontconfig/[^>]*)>' "$file" || true)
+    drawing=$(grep -nE '^#include <(qpdf/[^>]*|hb[^>]*|harfbuzz/[^>]*|fontconfig/[^>]*)>' "$file" || true)
     if [ -n "$drawing" ]; then
-      echo "$file: cairo or fontconfig header outside printers/: $drawing"
+      echo "$file: qpdf, harfbuzz or fontconfig header outside printers/: $drawing"
       status=1
     fi
   fi
   if [ "$own" != platform ] && [ "$file" != main/main.cpp ]; then
     # C++ library headers have no ".h"; a ".h" in angle brackets is a host or C header
-    # (the SIMD intrinsics and, in printers/, cairo and fontconfig excepted), and these
+    # (the SIMD intrinsics and, in printers/, harfbuzz and fontconfig excepted), and these
     # C++ headers reach the host directly.
     host=$(grep -nE '^#include <([^>]*\.h|filesystem|ctime|csignal|cerrno|fstream|thread)>' "$file" |
       grep -vE '<[a-z]*intrin\.h>' |
-      { if [ "$own" = printers ]; then grep -vE '<(cairo[^>]*|fontconfig/[^>]*)>'; else cat; fi; } ||
+      { if [ "$own" = printers ]; then grep -vE '<(hb[^>]*|fontconfig/[^>]*)>'; else cat; fi; } ||
       true)
     if [ -n "$host" ]; then
       echo "$file: host header above platform/: $host"

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Installs what the build needs when it is missing (Debian/Ubuntu): compiler, CMake,
 # ncursesw, GoogleTest, Google Benchmark, tmux for the terminal tests, groff to check the
-# man page, dpkg-dev and debhelper for the Debian package; cairo, fontconfig, the DejaVu
-# fonts and the paper library for the PDF printer, poppler's tools to check its PDFs in
-# the tests. debian/control's Build-Depends are the part of this list the package build
-# uses.
+# man page, dpkg-dev and debhelper for the Debian package; qpdf, harfbuzz, fontconfig,
+# the DejaVu fonts and the paper library for the PDF printer, poppler's tools and qpdf's
+# to check its PDFs in the tests. debian/control's Build-Depends are the part of this
+# list the package build uses.
 # With --lint also clang-format, clang-tidy 19, lintian and autopkgtest for the checks CI
 # runs.
 set -euo pipefail
@@ -16,11 +16,13 @@ command -v tmux >/dev/null || need+=(tmux)
 pkg-config --exists ncursesw 2>/dev/null || need+=(libncurses-dev)
 [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
 [ -f /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
-pkg-config --exists cairo-pdf cairo-ft 2>/dev/null || need+=(libcairo2-dev)
+pkg-config --exists libqpdf 2>/dev/null || need+=(libqpdf-dev)
+pkg-config --exists harfbuzz harfbuzz-subset 2>/dev/null || need+=(libharfbuzz-dev)
 pkg-config --exists fontconfig 2>/dev/null || need+=(libfontconfig-dev)
 [ -f /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf ] || need+=(fonts-dejavu-core)
 [ -f /usr/include/paper.h ] || need+=(libpaper-dev)
 command -v pdftotext >/dev/null || need+=(poppler-utils)
+command -v qpdf >/dev/null || need+=(qpdf)
 command -v groff >/dev/null || need+=(groff-base)
 command -v dpkg-shlibdeps >/dev/null || need+=(dpkg-dev)
 command -v dh >/dev/null || need+=(debhelper)

@@ -175,6 +175,7 @@ bool try_descend(Ctx& c, const std::string& line) {
   // The include line belongs to the listing of its own file, but it is printed with the
   // new level in force: a line-count header it causes already names the include file.
   print_listing_line(c);
+  listing_include_link(c);
   page_advance(c, 256);
   print_line(c, s.source_stack[s.include_level]);
   listing_mark(c, s.include_level, s.source_stack[s.include_level]);

@@ -63,11 +63,10 @@ void print_directory_entry(Ctx& c, const std::string& path) {
                      "        1 File(s) " + right(std::to_string(free_bytes), 11) + " bytes free");
 }
 
-void print_title_pages(Ctx& c) {
+void print_title_pages(Ctx& c, std::string_view outline_name) {
   RunState& s = c.st;
   page_advance(c, 256);
-  // The file's outline entry: at its title page.
-  listing_mark(c, 1, s.source_stack[1]);
+  listing_mark(c, 1, outline_name);
   for (int i = 0; i < s.printable_lines / 4; ++i) listing_write_line(c, "");
   print_banner(c, "LISTING", s.source_stack[1], 240, s.page_width, true);
   print_directory_entry(c, s.source_stack[1]);

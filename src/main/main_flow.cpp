@@ -125,7 +125,10 @@ void list_main_file(Ctx& c) {
   cls(c);
   print_line(c, "Printing Title Pages");
   ++c.io.listings.begun;
-  print_title_pages(c);
+  // The file's outline entry is named by its whole DOS path.
+  const std::string outline_name =
+      c.io.drives.dos_path_for_host(c.io.drives.resolve_existing(s.source_paths[1]).host_path);
+  print_title_pages(c, outline_name.empty() ? s.source_stack[1] : outline_name);
   cls(c);
   locate(c, 4, 1);
   print_line(c, "listing  " + s.source_stack[1]);
@@ -135,6 +138,8 @@ void list_main_file(Ctx& c) {
   check_events(c);
   // Listed as it stands all the same; the note after the run tells how to get its text.
   c.io.tokenized_mark = tokenized_mark(c, 1);
+  // A file with nothing in it is not listed (input past its end): it has no entry.
+  if (source_at_end(c, 1)) listing_unmark(c);
   for (;;) {
     // A line is read, prepared, counted and printed, or descended into.
     if (list_source_line(c)) continue;

@@ -52,6 +52,15 @@ void listing_mark(Ctx& c, int level, std::string_view name) {
   if (c.st.listing.is_open()) c.st.listing.mark(OutlineMark{level, std::string(name)});
 }
 
+void listing_include_link(Ctx& c) {
+  if (c.st.listing.is_open())
+    c.st.listing.mark(OutlineMark{1, "", OutlineMark::Kind::include_link});
+}
+
+void listing_unmark(Ctx& c) {
+  if (c.st.listing.is_open()) c.st.listing.mark(OutlineMark{1, "", OutlineMark::Kind::not_listed});
+}
+
 void close_listing_channel(Ctx& c) {
   if (!c.st.listing.is_open()) return;
   present_changes(c);

@@ -15,6 +15,11 @@ inline constexpr size_t kListingSendAt = 256 * 1024;
 // Marks the start of a file's listing at this place, for the outline of a rendered
 // document: the main file at level 1, an include file at its include level.
 void listing_mark(Ctx& c, int level, std::string_view name);
+// The line just printed names the include file whose listing follows: a rendered
+// document links it to that listing's first page.
+void listing_include_link(Ctx& c);
+// The file marked last is not listed after all: a rendered document has no entry for it.
+void listing_unmark(Ctx& c);
 // Sends everything buffered, under the active trap; false when the trap left the step.
 bool listing_flush(Ctx& c);
 

@@ -14,6 +14,11 @@ namespace stelvan {
 struct OutlineMark {
   int level = 1;     // 1 for a file listed on its own, 2 and deeper for its include files
   std::string name;  // the file's name as the listing names it (code page 437)
+  // What the mark says: an entry; that the line printed last is a followed include
+  // line, to be linked to the entry that comes next (its file's listing); or that the
+  // file of the last entry is not listed after all (nothing in it), so it has none.
+  enum class Kind { entry, include_link, not_listed };
+  Kind kind = Kind::entry;
 };
 
 // Not an error: the sink would wait for its printer, and something else wants the

@@ -47,6 +47,7 @@ void PageModel::print_run(std::string_view run) {
       run.copy(text.data() + column_ + covered, n - covered, covered);
     }
     page_printed_ = printed_ = true;
+    last_printed_ = {pages_ + 1, line_};
   }
   column_ += run.size();
 }

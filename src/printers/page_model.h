@@ -32,6 +32,13 @@ class PageModel {
   void reuse(std::vector<PrintedPage>& pages);
   // Pages finished in all.
   int pages() const { return pages_; }
+  // Where the last glyph so far was printed: its page (from 1, the page in hand
+  // counted) and line (from 0); page 0 before any.
+  struct Place {
+    int page = 0;
+    int line = 0;
+  };
+  Place last_printed() const { return last_printed_; }
 
  private:
   void finish_page();
@@ -47,6 +54,7 @@ class PageModel {
   std::vector<PrintedPage> finished_;
   std::vector<std::string> spare_lines_;  // emptied lines given back by reuse
   int pages_ = 0;
+  Place last_printed_;
 };
 
 // A page as UTF-8 text: each line with its trailing blanks cut and ended by LF, the

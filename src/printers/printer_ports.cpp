@@ -2,8 +2,6 @@
 // in PDF or text form where the target asks for it; and plain files on DOS drives.
 #include "printers/printer_ports.h"
 
-#include <algorithm>
-
 #include "platform/ascii_case.h"
 #include "platform/command_sink.h"
 #include "platform/device_sink.h"
@@ -19,9 +17,6 @@
 namespace stelvan {
 
 namespace {
-
-constexpr int kMaxPdfPageInches = 200;
-constexpr int kMaxPdfLinesPerInch = 72;  // lines a point apart
 
 // The DOS drive that holds a host file, for its failure reports.
 char drive_of_host(Drives& drives, const std::string& host_path) {
@@ -57,25 +52,16 @@ OpenedSink PrinterPorts::open_target(const std::string& device, const PrinterTar
   reports_.push_back(report);
   if (target.form == TargetForm::raw) return open_transport(device, target, drives, report, false);
   std::unique_ptr<PdfDocument> pdf;
-  PaperSetup page = paper;
   if (target.form == TargetForm::pdf) {
-    // A PDF page is at most 200 inches on a side, and lines closer than a point apart
-    // cannot be read: settings beyond these are brought within them for the document.
-    page.lines_per_inch = std::clamp(paper.lines_per_inch, 1, kMaxPdfLinesPerInch);
-    page.page_length = std::clamp(paper.page_length, 1, kMaxPdfPageInches * page.lines_per_inch);
-    if (page.lines_per_inch != paper.lines_per_inch || page.page_length != paper.page_length)
-      report->problem = "the PDF pages have " + std::to_string(page.page_length) + " lines at " +
-                        std::to_string(page.lines_per_inch) +
-                        " lines per inch (at most 200 inches a page, 72 lines an inch)";
-    pdf = PdfDocument::start(page, sheet_, report->problem);
+    pdf = PdfDocument::start(paper, sheet_, report->problem);
     if (!pdf)
       return OpenedSink::failed(kDeviceUnavailable,
                                 character_device_failure(device, kDeviceUnavailable));
   }
   OpenedSink dest = open_transport(device, target, drives, report, true);
   if (dest.error != 0) return dest;
-  return OpenedSink::opened(
-      rendered_printer(page.page_length, std::move(pdf), std::move(dest.sink), report));
+  return OpenedSink::opened(rendered_printer(pdf ? pdf->page_length() : paper.page_length,
+                                             std::move(pdf), std::move(dest.sink), report));
 }
 
 bool PrinterPorts::map(std::string_view port, PrinterTarget target) {

@@ -17,7 +17,6 @@ class RenderedPrinter : public Sink {
         dest_(std::move(dest)),
         report_(std::move(report)) {
     if (report_) report_->form = pdf_ ? "PDF" : "text";
-    if (pdf_) held_ = pdf_->take_output();
   }
   ~RenderedPrinter() override { close(); }
   RenderedPrinter(const RenderedPrinter&) = delete;
@@ -56,22 +55,38 @@ class RenderedPrinter : public Sink {
       ended_ = true;
       model_.end();
       render(model_.take_finished());
-      if (pdf_) {
-        pdf_->finish();
-        held_ += pdf_->take_output();
-      }
+      if (pdf_) pdf_->finish();
       if (report_) report_->pages = model_.pages();
     }
-    if (pdf_ && pdf_->failed()) return kDeviceIoError;
-    if (int error = send_held(); error != 0) return error;
+    // The finished document goes on a part at a time, each once the last has gone.
+    for (;;) {
+      if (pdf_ && pdf_->failed()) return kDeviceIoError;
+      if (int error = send_held(); error != 0) return error;
+      if (pdf_) held_ = pdf_->take_output();
+      if (held_.empty()) break;
+    }
     // The destination completes the document in turn (a file renamed into place, a
     // command handed the spooled document).
     return dest_->end();
   }
 
-  // The pages before the mark's are rendered by now: it falls on the next one.
+  // The pages before the mark's are rendered by now: an entry falls on the next one, a
+  // link on the line printed last.
   void mark(const OutlineMark& m) override {
-    if (pdf_) pdf_->add_outline(m.level, m.name);
+    if (!pdf_) return;
+    switch (m.kind) {
+      case OutlineMark::Kind::entry:
+        pdf_->add_outline(m.level, m.name);
+        break;
+      case OutlineMark::Kind::include_link: {
+        const PageModel::Place at = model_.last_printed();
+        pdf_->add_link(at.page, at.line);
+        break;
+      }
+      case OutlineMark::Kind::not_listed:
+        pdf_->drop_outline();
+        break;
+    }
   }
 
   void stop_waiting() override { dest_->stop_waiting(); }
@@ -91,7 +106,6 @@ class RenderedPrinter : public Sink {
     for (const PrintedPage& page : pages) {
       if (pdf_) {
         pdf_->add_page(page);
-        held_ += pdf_->take_output();
       } else {
         // The text form: pages separated by one form feed.
         if (rendered_ > 0) held_ += '\f';

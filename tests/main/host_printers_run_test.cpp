@@ -22,10 +22,10 @@
 #include "main/main_flow.h"
 #include "output/listing_channel.h"
 #include "output/page_eject.h"
-#include "platform/paper_sheet.h"
 #include "platform/run_signals.h"
 #include "printers/page_model.h"
 #include "printers/rendered_printer.h"
+#include "printers/sheet_layout.h"
 #include "runtime/traps.h"
 #include "support/host_files.h"
 #include "support/listing_start.h"
@@ -203,8 +203,8 @@ TEST(HostPrinters, TheRawTextAndPdfFormsOfOneRunAgree) {
     EXPECT_EQ(page_count, static_cast<int>(text_pages.size()));
     EXPECT_DOUBLE_EQ(info.width, 612);  // the fanfold page, the test machine's paper
     EXPECT_DOUBLE_EQ(info.height, c.points_high);
-    // The one font (in as many subsets as cairo makes of it), each embedded as a subset
-    // with its Unicode table; the pages draw without a complaint.
+    // The one font, embedded as a subset with its Unicode table; the pages draw without
+    // a complaint.
     std::vector<std::string> fonts = split(test::run_process({"pdffonts", pdf_path}).out, '\n');
     ASSERT_GE(fonts.size(), 3u);
     for (size_t f = 2; f < fonts.size() && !fonts[f].empty(); ++f) {
@@ -404,9 +404,9 @@ TEST(HostPrinters, EachFileListedIntoOneDocumentHasATopBookmark) {
   c.st.page_length = 66;
   c.st.lines_per_inch = 6;
   ASSERT_EQ(test::start_listing(c, 80, 60, "C:\\ONE.BAS"), 0);
-  print_title_pages(c);
+  print_title_pages(c, "C:\\ONE.BAS");
   c.st.source_stack[1] = "C:\\TWO.BAS";
-  print_title_pages(c);
+  print_title_pages(c, "C:\\TWO.BAS");
   print_listing_end(c);
   listing_close(c);
   const std::string path = m.dir + "/listing.pdf";
@@ -422,8 +422,9 @@ TEST(HostPrinters, EachFileListedIntoOneDocumentHasATopBookmark) {
       split(test::run_process({"pdftotext", "-layout", m.dir + "/batch.pdf", "-"}).out, '\f');
   const int second = page_with(pages, "LISTING [ d:\\TWO.BAS ]");
   ASSERT_GT(second, 2);
+  // Each named by its DOS path.
   EXPECT_EQ(pdf_outline(m.dir + "/batch.pdf"),
-            "1 1 d:\\ONE.BAS\n1 " + std::to_string(second) + " d:\\TWO.BAS\n");
+            "1 1 D:\\ONE.BAS\n1 " + std::to_string(second) + " D:\\TWO.BAS\n");
 }
 
 // The listing loop's output on a PDF printer whose destination fails as planned, each

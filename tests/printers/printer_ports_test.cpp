@@ -13,7 +13,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <regex>
 
 #include "platform/drives.h"
 #include "platform/printer_target.h"
@@ -22,6 +21,7 @@
 #include "support/capture_sink.h"
 #include "support/host_files.h"
 #include "support/printer_targets.h"
+#include "support/process.h"
 
 namespace stelvan {
 namespace {
@@ -340,9 +340,9 @@ TEST_F(PrinterPortsTest, PdfPagesStayWithinWhatAPdfHolds) {
     std::string media_box;  // width and height in points
     bool said;
   } cases[] = {
-      {66, 6, "612 792", false},
-      {32767, 1, "612 14400", true},  // 200 inches
-      {66, 32767, "612 66", true},    // lines a point apart
+      {66, 6, "612 x 792", false},
+      {32767, 1, "612 x 14400", true},  // 200 inches
+      {66, 32767, "612 x 66", true},    // lines a point apart
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.page_length);
@@ -359,8 +359,9 @@ TEST_F(PrinterPortsTest, PdfPagesStayWithinWhatAPdfHolds) {
     channel.attach(std::move(o.sink), "lpt1:");
     channel.put("10 PRINT\r\n");
     ASSERT_EQ(channel.close(), 0);
-    EXPECT_TRUE(std::regex_search(test::read_file(path),
-                                  std::regex("/MediaBox \\[ *0 0 " + k.media_box + " *\\]")));
+    EXPECT_NE(
+        test::run_process({"pdfinfo", path}).out.find("Page size:       " + k.media_box + " pts"),
+        std::string::npos);
     EXPECT_EQ(ports.reports().back()->problem.empty(), !k.said) << ports.reports().back()->problem;
   }
 }
