@@ -13,8 +13,10 @@
 #include <filesystem>
 #include <iostream>
 
+#include "main/depfile_output.h"
 #include "main/host_options.h"
 #include "main/main_flow.h"
+#include "main/stream_sources.h"
 #include "platform/codepage.h"
 #include "platform/command_line_file.h"
 #include "platform/config_folder.h"
@@ -133,6 +135,26 @@ int set_up_host(const std::vector<std::string>& args, HostOptions& options, Plat
     }
   }
 
+  if (!options.depfile.empty() && depfile_target(options.output).empty()) {
+    std::cerr << "stelvan: --depfile needs -o with a file as the target"
+              << "\nTry 'stelvan --help' for more information.\n";
+    return 2;
+  }
+  // The run's clock: --fixed-clock, else SOURCE_DATE_EPOCH, so that a build's listings
+  // are the same every time; the time of a stream source is taken from it.
+  const char* source_date = std::getenv("SOURCE_DATE_EPOCH");
+  ClockReading source_instant;
+  if (!options.fixed_clock && source_date != nullptr) {
+    if (!parse_source_date_epoch(source_date, source_instant)) {
+      std::cerr << "stelvan: bad value for SOURCE_DATE_EPOCH: '" << source_date
+                << "' (want seconds since 1970-01-01 00:00:00 UTC)\n";
+      return 2;
+    }
+    options.fixed_clock = source_instant;
+  }
+  if (options.fixed_clock) io.clock = std::make_unique<FixedClock>(*options.fixed_clock);
+  io.free_space = options.free_space;
+
   std::error_code ec;
   std::string start_folder = std::filesystem::current_path(ec).string();
   io.drives.map('C', "/");
@@ -155,9 +177,13 @@ int set_up_host(const std::vector<std::string>& args, HostOptions& options, Plat
   // if their DOS paths had been given with /n=. In batch mode a file that cannot be
   // opened is reported and the others are listed.
   for (const std::string& name : options.source_files) {
-    CommandLineFile file = command_line_file(io.drives, name, start_folder);
+    CommandLineFile file = is_stream_source(name, start_folder)
+                               ? take_stream_source(io.drives, name, start_folder, io.clock->now())
+                               : command_line_file(io.drives, name, start_folder);
     if (file.dos_path.empty()) {
-      std::cerr << "stelvan: cannot open '" << name << "': " << file.problem << "\n";
+      std::cerr << "stelvan: cannot "
+                << (name == "-" ? "read standard input" : "open '" + name + "'") << ": "
+                << file.problem << "\n";
       if (!options.batch) return 1;
       ++io.run.files_refused;
       continue;
@@ -179,7 +205,6 @@ int set_up_host(const std::vector<std::string>& args, HostOptions& options, Plat
   io.devices.set_sheet(options.paper  ? *options.paper
                        : config.paper ? *config.paper
                                       : system_sheet());
-  if (options.fixed_clock) io.clock = std::make_unique<FixedClock>(*options.fixed_clock);
   io.command_tail = options.command_tail;
   io.line_ends = options.line_ends;
   io.qb_includes = options.qb_includes;
@@ -227,9 +252,21 @@ int run_with_terminal(Platform& io, const HostOptions& options) {
   if (terminal) terminal->stop();
   print_last_screen(io.screen);
   io.status.release();
-  std::cerr << report_text(io.devices.reports(), io.listings);
-  std::cerr << tokenized_note(io.tokenized_mark);
+  if (!options.quiet || status != 0) {
+    std::cerr << report_text(io.devices.reports(), io.listings);
+    std::cerr << tokenized_note(io.tokenized_mark);
+  }
   return status;
+}
+
+// True when the listing goes to standard output and that is no file but a pager or a
+// terminal, on whose screen a progress line would be drawn over the listing.
+bool listing_on_screen(const HostOptions& options) {
+  if (!options.output) return false;
+  std::optional<RenderedTarget> rendered = rendered_target(*options.output);
+  if ((rendered ? rendered->destination : *options.output) != "-") return false;
+  struct stat st {};
+  return ::fstat(STDOUT_FILENO, &st) != 0 || !S_ISREG(st.st_mode);
 }
 
 // Batch mode: no terminal and no keys (standard input is never read); the screens go to
@@ -246,11 +283,14 @@ int run_batch(Platform& io, const HostOptions& options) {
   // that makes the program wait is left for them too.
   install_run_signals();
   io.devices.set_wake_fds({signal_wake_fd()});
-  io.status.set_output(STDERR_FILENO, !options.quiet && ::isatty(STDERR_FILENO));
+  io.status.set_output(STDERR_FILENO,
+                       !options.quiet && ::isatty(STDERR_FILENO) && !listing_on_screen(options));
   int status = run_program(io);
   io.status.clear_progress();
-  std::cerr << report_text(io.devices.reports(), io.listings);
-  std::cerr << tokenized_note(io.tokenized_mark);
+  if (!options.quiet || status != 0) {
+    std::cerr << report_text(io.devices.reports(), io.listings);
+    std::cerr << tokenized_note(io.tokenized_mark);
+  }
   return status;
 }
 
@@ -266,5 +306,15 @@ int main(int argc, char** argv) {
   Platform io;
   int status = set_up_host(std::vector<std::string>(argv + 1, argv + argc), options, io);
   if (status >= 0) return status;
-  return options.batch ? run_batch(io, options) : run_with_terminal(io, options);
+  status = options.batch ? run_batch(io, options) : run_with_terminal(io, options);
+  if (status == 0 && !options.depfile.empty()) {
+    std::error_code ec;
+    std::string problem = write_depfile(options.depfile, depfile_target(options.output),
+                                        io.files_read, std::filesystem::current_path(ec).string());
+    if (!problem.empty()) {
+      std::cerr << problem << "\n";
+      return 1;
+    }
+  }
+  return status;
 }
