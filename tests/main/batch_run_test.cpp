@@ -137,7 +137,13 @@ TEST(BatchMode, EachFailureIsOneLineAndTheOtherFilesAreListed) {
        "/n=c:PROG.BAS"},
       {"c:\\EMPTY.BAS", "stelvan: c:\\EMPTY.BAS: 62 INPUT PAST END"},
       {"c:\\E.BAS", "stelvan: c:\\E.BAS: line 3: include file 'NOPE.INC': 53 FILE NOT FOUND"},
-      {"c:\\DEEP.BAS", "stelvan: D1.INC: line 1: include file 'NO\\D2.INC': 76 PATH NOT FOUND"},
+      {"c:\\DEEP.BAS",
+       "stelvan: c:\\DEEP.BAS: include C:\\D1.INC line 1: include file 'NO\\D2.INC': 76 PATH NOT "
+       "FOUND"},
+      // An include found beside the file that names it, in a folder of its own.
+      {"c:\\SUB\\NEST.BAS",
+       "stelvan: c:\\SUB\\NEST.BAS: include C:\\SUB\\N1.INC line 2: include file 'N2.INC': 53 FILE "
+       "NOT FOUND"},
   };
   for (const auto& t : cases) {
     test::TestMachine m;
@@ -147,6 +153,8 @@ TEST(BatchMode, EachFailureIsOneLineAndTheOtherFilesAreListed) {
     m.write_file("E.BAS", "10 REM\r\n20 REM\r\n$INCLUDE NOPE.INC\r\n30 END\r\n");
     m.write_file("DEEP.BAS", "10 REM\r\n$INCLUDE D1.INC\r\n");
     m.write_file("D1.INC", "$INCLUDE NO\\D2.INC\r\n");
+    m.write_file("SUB/NEST.BAS", "$INCLUDE N1.INC\r\n");
+    m.write_file("SUB/N1.INC", "10 REM\r\n$INCLUDE N2.INC\r\n");
     m.write_file("OK.BAS", "10 END\r\n");
     make_batch(m, {t.file, "c:\\OK.BAS"});
     m.io.run.layout.includes = true;
