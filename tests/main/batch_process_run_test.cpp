@@ -95,8 +95,7 @@ TEST(BatchProcess, SeveralFilesOnStandardOutput) {
     auto run =
         test::run_process(batch_run({"-q", "--output=" + target, f.at("A.BAS"), f.at("B.BAS")}));
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.err.rfind("stelvan: the listing went to standard output (LPT1", 0), 0u)
-        << run.err;
+    EXPECT_EQ(run.err, "") << "-q: nothing on standard error after a complete listing";
     EXPECT_LT(run.out.find("END LISTING [ C:"), run.out.find("10 PRINT \"B\""));
     if (target == "text:-") {
       EXPECT_TRUE(test::without_free_space(run.out) ==
