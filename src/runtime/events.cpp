@@ -17,11 +17,14 @@ constexpr int kTickMs = 50;
 // How much of the listing has gone out: the pages a rendered printer has made, the pages
 // ejected, or the lines of the main file where no page is ejected.
 std::string listing_so_far(const Ctx& c) {
+  auto counted = [](int n, const char* what) {
+    return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
+  };
   const auto& reports = c.io.devices.reports();
   if (!reports.empty() && reports.back()->opened && !reports.back()->form.empty())
-    return std::to_string(reports.back()->pages) + " pages";
-  if (c.st.page_eject_code == "\f") return std::to_string(c.st.pages_ejected) + " pages";
-  return std::to_string(c.st.lines_read[1]) + " lines";
+    return counted(reports.back()->pages, "page");
+  if (c.st.page_eject_code == "\f") return counted(c.st.pages_ejected, "page");
+  return counted(c.st.lines_read[1], "line");
 }
 
 // The listing's progress: the main file, the percent of its bytes read and the pages so
