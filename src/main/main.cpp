@@ -16,7 +16,6 @@
 #include "main/depfile_output.h"
 #include "main/host_options.h"
 #include "main/main_flow.h"
-#include "main/stream_sources.h"
 #include "platform/codepage.h"
 #include "platform/command_line_file.h"
 #include "platform/config_folder.h"
@@ -25,6 +24,7 @@
 #include "platform/printer_target.h"
 #include "platform/run_signals.h"
 #include "platform/screen_log.h"
+#include "platform/stream_sources.h"
 #include "platform/terminal.h"
 #include "text/text_ops.h"
 

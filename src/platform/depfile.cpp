@@ -1,14 +1,14 @@
 // The make rule of a listing and its file, replaced whole.
 #include "platform/depfile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+
+#include "platform/temp_files.h"
 
 namespace stelvan {
 
@@ -63,13 +63,9 @@ std::string make_rule(const std::string& target, const std::vector<std::string>&
 }
 
 std::string write_file_replacing(const std::string& path, const std::string& text) {
-  std::string temporary = path + ".XXXXXX";
-  int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+  std::string temporary;
+  int fd = create_beside(path, temporary);
   if (fd < 0) return std::strerror(errno);
-  // The permissions of a new file (mkostemp makes it for the owner only).
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(fd, 0666 & ~mask);
   const char* data = text.data();
   size_t left = text.size();
   int error = 0;

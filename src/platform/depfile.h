@@ -16,8 +16,8 @@ std::string make_escaped(const std::string& name);
 std::string make_rule(const std::string& target, const std::vector<std::string>& prerequisites,
                       const std::string& folder);
 
-// Writes text to the file at path through a new file beside it, renamed into place, so
-// that the file is whole or as it was; "" or what failed.
+// Writes text to the file at path through a new hidden file beside it, renamed into
+// place, so that the file is whole or as it was; "" or what failed.
 std::string write_file_replacing(const std::string& path, const std::string& text);
 
 }  // namespace stelvan

@@ -1,4 +1,5 @@
-// The copy of a stream source into an unnamed private temporary file.
+// The copy of a stream source into an unnamed private temporary file (the spool file of
+// the printers, which goes when it is closed).
 #include "platform/stream_copy.h"
 
 #include <fcntl.h>
@@ -9,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+
+#include "platform/temp_files.h"
 
 namespace stelvan {
 
@@ -54,14 +57,12 @@ StreamCopy copy_stream(const std::string& host_path) {
     }
   }
   const std::string folder = temporary_folder();
-  std::string pattern = folder + "/stelvan-XXXXXX";
-  int out = ::mkostemp(pattern.data(), O_CLOEXEC);
+  int out = create_spool_file();
   if (out < 0) {
     copy.problem = "cannot make a temporary file in " + folder + ": " + std::strerror(errno);
     if (in != STDIN_FILENO) ::close(in);
     return copy;
   }
-  ::unlink(pattern.c_str());
   std::vector<char> buffer(64 * 1024);
   for (;;) {
     ssize_t n = ::read(in, buffer.data(), buffer.size());

@@ -18,8 +18,8 @@ bool is_stream_path(const std::string& host_path);
 
 // Reads the stream at host_path ("" for standard input) to its end into a file made in
 // the temporary folder ($TMPDIR, else /tmp) that only this user may read. The file has
-// no name left in the folder, so nothing of it stays behind however the run ends; it
-// stays open until the program exits. Reading waits for the stream's writer as long as
+// no name in the folder, so nothing of it stays behind however the run ends; it stays
+// open until the program exits. Reading waits for the stream's writer as long as
 // it takes: the signals that end the program end it meanwhile too.
 StreamCopy copy_stream(const std::string& host_path);
 

@@ -1,5 +1,5 @@
 // The copy of stream sources and the DOS paths they are listed under.
-#include "main/stream_sources.h"
+#include "platform/stream_sources.h"
 
 #include <filesystem>
 
