@@ -88,6 +88,51 @@ int print_answer(const std::string& text) {
   return 0;
 }
 
+// The run's clock: --fixed-clock, else SOURCE_DATE_EPOCH, so that a build's listings
+// are the same every time; false after the line on a bad SOURCE_DATE_EPOCH.
+bool set_run_clock(HostOptions& options, Platform& io) {
+  const char* source_date = std::getenv("SOURCE_DATE_EPOCH");
+  ClockReading instant;
+  if (!options.fixed_clock && source_date != nullptr) {
+    if (!parse_source_date_epoch(source_date, instant)) {
+      std::cerr << "stelvan: bad value for SOURCE_DATE_EPOCH: '" << source_date
+                << "' (want seconds since 1970-01-01 00:00:00 UTC)\n";
+      return false;
+    }
+    options.fixed_clock = instant;
+  }
+  if (options.fixed_clock) io.clock = std::make_unique<FixedClock>(*options.fixed_clock);
+  return true;
+}
+
+// A source named on the command line: a stream is copied first, with the run's clock as
+// its time; a file is checked.
+CommandLineFile source_file(Platform& io, const std::string& name,
+                            const std::string& start_folder) {
+  if (is_stream_source(name, start_folder))
+    return take_stream_source(io.drives, name, start_folder, io.clock->now());
+  return command_line_file(io.drives, name, start_folder);
+}
+
+// After the run: where the listing went, and the note on a tokenized source; with -q
+// nothing when the listing is complete.
+void tell_outcome(const Platform& io, const HostOptions& options, int status) {
+  if (options.quiet && status == 0) return;
+  std::cerr << report_text(io.devices.reports(), io.listings);
+  std::cerr << tokenized_note(io.tokenized_mark);
+}
+
+// --depfile after a complete listing; the exit status.
+int finish_depfile(const Platform& io, const HostOptions& options, int status) {
+  if (status != 0 || options.depfile.empty()) return status;
+  std::error_code ec;
+  std::string problem = write_depfile(options.depfile, depfile_target(options.output),
+                                      io.files_read, std::filesystem::current_path(ec).string());
+  if (problem.empty()) return status;
+  std::cerr << problem << "\n";
+  return 1;
+}
+
 // The host set-up: the options, the configuration file, the drives and the start
 // folder, the printer targets and the clock. -1 when the run goes on, otherwise the
 // exit status.
@@ -140,19 +185,7 @@ int set_up_host(const std::vector<std::string>& args, HostOptions& options, Plat
               << "\nTry 'stelvan --help' for more information.\n";
     return 2;
   }
-  // The run's clock: --fixed-clock, else SOURCE_DATE_EPOCH, so that a build's listings
-  // are the same every time; the time of a stream source is taken from it.
-  const char* source_date = std::getenv("SOURCE_DATE_EPOCH");
-  ClockReading source_instant;
-  if (!options.fixed_clock && source_date != nullptr) {
-    if (!parse_source_date_epoch(source_date, source_instant)) {
-      std::cerr << "stelvan: bad value for SOURCE_DATE_EPOCH: '" << source_date
-                << "' (want seconds since 1970-01-01 00:00:00 UTC)\n";
-      return 2;
-    }
-    options.fixed_clock = source_instant;
-  }
-  if (options.fixed_clock) io.clock = std::make_unique<FixedClock>(*options.fixed_clock);
+  if (!set_run_clock(options, io)) return 2;
   io.free_space = options.free_space;
 
   std::error_code ec;
@@ -177,9 +210,7 @@ int set_up_host(const std::vector<std::string>& args, HostOptions& options, Plat
   // if their DOS paths had been given with /n=. In batch mode a file that cannot be
   // opened is reported and the others are listed.
   for (const std::string& name : options.source_files) {
-    CommandLineFile file = is_stream_source(name, start_folder)
-                               ? take_stream_source(io.drives, name, start_folder, io.clock->now())
-                               : command_line_file(io.drives, name, start_folder);
+    CommandLineFile file = source_file(io, name, start_folder);
     if (file.dos_path.empty()) {
       std::cerr << "stelvan: cannot "
                 << (name == "-" ? "read standard input" : "open '" + name + "'") << ": "
@@ -252,10 +283,7 @@ int run_with_terminal(Platform& io, const HostOptions& options) {
   if (terminal) terminal->stop();
   print_last_screen(io.screen);
   io.status.release();
-  if (!options.quiet || status != 0) {
-    std::cerr << report_text(io.devices.reports(), io.listings);
-    std::cerr << tokenized_note(io.tokenized_mark);
-  }
+  tell_outcome(io, options, status);
   return status;
 }
 
@@ -287,10 +315,7 @@ int run_batch(Platform& io, const HostOptions& options) {
                        !options.quiet && ::isatty(STDERR_FILENO) && !listing_on_screen(options));
   int status = run_program(io);
   io.status.clear_progress();
-  if (!options.quiet || status != 0) {
-    std::cerr << report_text(io.devices.reports(), io.listings);
-    std::cerr << tokenized_note(io.tokenized_mark);
-  }
+  tell_outcome(io, options, status);
   return status;
 }
 
@@ -307,14 +332,5 @@ int main(int argc, char** argv) {
   int status = set_up_host(std::vector<std::string>(argv + 1, argv + argc), options, io);
   if (status >= 0) return status;
   status = options.batch ? run_batch(io, options) : run_with_terminal(io, options);
-  if (status == 0 && !options.depfile.empty()) {
-    std::error_code ec;
-    std::string problem = write_depfile(options.depfile, depfile_target(options.output),
-                                        io.files_read, std::filesystem::current_path(ec).string());
-    if (!problem.empty()) {
-      std::cerr << problem << "\n";
-      return 1;
-    }
-  }
-  return status;
+  return finish_depfile(io, options, status);
 }
