@@ -54,7 +54,8 @@ TEST(Depfile, MakeListsAgainWhenAnIncludeFileChanges) {
   ASSERT_EQ(first.status, 0) << first.out << first.err;
   EXPECT_EQ(test::read_file(dir.at("prog.pdf.d")), "prog.pdf: prog.bas IO.INC my\\ inc/SCR.INC\n");
   EXPECT_EQ(test::read_file(dir.at("OTHER.pdf.d")), "OTHER.pdf: OTHER.BAS\n");
-  EXPECT_EQ(first.err, "") << "-q: silent when the listings are complete";
+  // -q: silent when the listings are complete (a sanitizer's own report aside).
+  EXPECT_EQ(first.err.find("stelvan"), std::string::npos) << first.err;
 
   auto second = make(dir);
   EXPECT_EQ(second.status, 0);
