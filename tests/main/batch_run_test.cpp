@@ -201,6 +201,10 @@ TEST(InteractiveRun, ExitStatusAndStopLineTellHowFarTheListingGot) {
       {"error stop at an include", "y\r\r\r\r", "c:\\E.BAS", 1,
        "stelvan: stopped at line 3 of c:\\E.BAS: include file 'NOPE.INC': 53 FILE NOT FOUND\n",
        "(LPT1, text, 2 pages), stopped before its end\n"},
+      {"error stop in an include file", "y\r\r\r\r", "c:\\DEEP.BAS", 1,
+       "stelvan: stopped at line 2 of C:\\D1.INC (an include of c:\\DEEP.BAS): include file "
+       "'NOPE.INC': 53 FILE NOT FOUND\n",
+       "stopped before its end\n"},
       {"error report left by the end of the keys", "y\r\r\r", "c:\\E.BAS", 130, "",
        "stopped before its end\n"},
       {"empty main file", "n\r\r\r\r", "c:\\EMPTY.BAS", 1,
@@ -217,6 +221,8 @@ TEST(InteractiveRun, ExitStatusAndStopLineTellHowFarTheListingGot) {
     m.write_file("A.BAS", program(70));
     m.write_file("E.BAS", "10 REM\r\n20 REM\r\n$INCLUDE NOPE.INC\r\n30 END\r\n");
     m.write_file("EMPTY.BAS", "");
+    m.write_file("DEEP.BAS", "10 REM\r\n$INCLUDE D1.INC\r\n");
+    m.write_file("D1.INC", "10 REM\r\n$INCLUDE NOPE.INC\r\n");
     m.io.devices.map("lpt1", "text:" + m.dir + "/out.txt");
     m.set_keys(t.keys);
     EXPECT_EQ(m.run(std::string("/n=") + t.file), t.status);
