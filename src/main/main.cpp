@@ -93,7 +93,8 @@ int print_answer(const std::string& text) {
 bool set_run_clock(HostOptions& options, Platform& io) {
   const char* source_date = std::getenv("SOURCE_DATE_EPOCH");
   ClockReading instant;
-  if (!options.fixed_clock && source_date != nullptr) {
+  // Set but empty is taken as unset, as build tools do.
+  if (!options.fixed_clock && source_date != nullptr && *source_date != '\0') {
     if (!parse_source_date_epoch(source_date, instant)) {
       std::cerr << "stelvan: bad value for SOURCE_DATE_EPOCH: '" << source_date
                 << "' (want seconds since 1970-01-01 00:00:00 UTC)\n";

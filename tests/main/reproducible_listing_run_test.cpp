@@ -81,6 +81,7 @@ TEST(ReproducibleListing, TheClockOfTheRun) {
        "stelvan: bad value for SOURCE_DATE_EPOCH: 'yesterday' (want seconds since 1970-01-01 "
        "00:00:00 UTC)\n"},
       {"negative", {"SOURCE_DATE_EPOCH=-1"}, {}, 2, "SOURCE_DATE_EPOCH: '-1'"},
+      {"empty: the host's clock", {"SOURCE_DATE_EPOCH="}, {}, 0, "LISTING [ D:\\PROG.BAS ]"},
   };
   for (const Case& t : cases) {
     SCOPED_TRACE(t.name);
