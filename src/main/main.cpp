@@ -210,12 +210,15 @@ int set_up_host(const std::vector<std::string>& args, HostOptions& options, Plat
   // Host files named on the command line are checked before any screen, and listed as
   // if their DOS paths had been given with /n=. In batch mode a file that cannot be
   // opened is reported and the others are listed.
+  // A stream that is read first ends with the run's stop signals.
+  install_run_signals();
   for (const std::string& name : options.source_files) {
     CommandLineFile file = source_file(io, name, start_folder);
     if (file.dos_path.empty()) {
       std::cerr << "stelvan: cannot "
                 << (name == "-" ? "read standard input" : "open '" + name + "'") << ": "
                 << file.problem << "\n";
+      if (file.stopped) return kStatusEndedByUser;
       if (!options.batch) return 1;
       ++io.run.files_refused;
       continue;

@@ -3,6 +3,7 @@
 #include "platform/stream_copy.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/run_signals.h"
 #include "platform/temp_files.h"
 
 namespace stelvan {
@@ -49,8 +51,9 @@ StreamCopy copy_stream(const std::string& host_path) {
   StreamCopy copy;
   int in = STDIN_FILENO;
   if (!host_path.empty()) {
-    // Blocking: a FIFO opened without a writer would give its end at once.
-    in = ::open(host_path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+    // Without blocking: the data, and a FIFO's writer, are waited for with the stop
+    // signals.
+    in = ::open(host_path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
     if (in < 0) {
       copy.problem = std::strerror(errno);
       return copy;
@@ -65,8 +68,22 @@ StreamCopy copy_stream(const std::string& host_path) {
   }
   std::vector<char> buffer(64 * 1024);
   for (;;) {
+    // Until the stream has bytes or its end (a FIFO tells its end only after a writer
+    // has come and gone), or a stop signal comes.
+    pollfd waits[2] = {{in, POLLIN, 0}, {signal_wake_fd(), POLLIN, 0}};
+    if (::poll(waits, waits[1].fd >= 0 ? 2 : 1, -1) < 0 && errno != EINTR) {
+      copy.problem = std::strerror(errno);
+      break;
+    }
+    if (waits[1].revents != 0) drain_signal_wakes();
+    if (take_stop_signal()) {
+      copy.problem = "stopped before its end";
+      copy.stopped = true;
+      break;
+    }
+    if (waits[0].revents == 0) continue;
     ssize_t n = ::read(in, buffer.data(), buffer.size());
-    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (n < 0) {
       copy.problem = std::strerror(errno);
       break;

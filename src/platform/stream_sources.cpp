@@ -46,6 +46,7 @@ CommandLineFile take_stream_source(Drives& drives, const std::string& name,
   StreamCopy copy = copy_stream(name == "-" ? "" : host_path_of(name, start_folder));
   if (!copy.problem.empty()) {
     f.problem = copy.problem;
+    f.stopped = copy.stopped;
     return f;
   }
   DirEntry shown;

@@ -97,15 +97,33 @@ TEST(StreamSources, AreListedAsTheFileItselfIs) {
   }
 }
 
-TEST(StreamSources, AStreamThatDoesNotEndIsLeftToTheSignals) {
+TEST(StreamSources, AStreamThatDoesNotEndIsLeftToTheStopSignals) {
   StreamFiles f;
-  // The FIFO is held open for writing, so its end never comes.
-  auto run =
-      in_shell(f,
-               "mkfifo F && exec 3<>F && { $S -o OUT.PRN F & } && sleep 0.3 && kill -TERM $! "
-               "&& wait $!; echo \"status $?\"");
-  EXPECT_EQ(run.out, "status 143\n") << run.err;
-  EXPECT_FALSE(std::filesystem::exists(f.dir + "/OUT.PRN"));
+  struct Case {
+    const char* name;
+    std::string source;  // made by the shell before the program starts
+    std::string file;
+    std::string signal;
+    std::string line;
+  } cases[] = {
+      // The FIFO is held open for writing, so its end never comes.
+      {"a FIFO that never ends", "mkfifo F && exec 3<>F", "F", "TERM",
+       "stelvan: cannot open 'F': stopped before its end\n"},
+      {"a FIFO that no program writes", "mkfifo F", "F", "HUP",
+       "stelvan: cannot open 'F': stopped before its end\n"},
+      {"standard input", "mkfifo F && exec 3<>F", "- <F", "TERM",
+       "stelvan: cannot read standard input: stopped before its end\n"},
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.name);
+    std::filesystem::remove(f.dir + "/F");
+    auto run =
+        in_shell(f, t.source + " && { $S -o OUT.PRN " + t.file + " & } && sleep 0.3 && kill -" +
+                        t.signal + " $! && wait $!; echo \"status $?\"");
+    EXPECT_EQ(run.out, "status 130\n");
+    EXPECT_EQ(run.err, t.line);
+    EXPECT_FALSE(std::filesystem::exists(f.dir + "/OUT.PRN"));
+  }
 }
 
 TEST(StreamSources, ACopyThatCannotBeMadeIsAFailureOfThatFile) {
