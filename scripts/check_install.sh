@@ -60,11 +60,15 @@ completes() {
   [ "$got" = "$expected" ] || fail "completing '$line' gives '$got', not '$expected'"
 }
 mkdir -p "$tmp/completion/listings"
-touch "$tmp/completion/prog.bas" "$tmp/completion/plan.pdf"
+touch "$tmp/completion/prog.bas" "$tmp/completion/plan.pdf" "$tmp/completion/my prog.bas"
 completes "stelvan --pap" "--paper= "
 completes "stelvan --paper=le" "ledger legal letter "
 completes "stelvan --paper co" "continuous "
-completes "stelvan --lpt2=" "listings/ pdf: plan.pdf prog.bas text: | "
+completes "stelvan --lpt2=" "\\| listings/ my\\ prog.bas pdf: plan.pdf prog.bas text: "
+# What is inserted is quoted: a "|" would make a pipe, a blank two words.
+completes "stelvan -o pdf:" "\\| listings/ my\\ prog.bas plan.pdf prog.bas "
+completes "stelvan -o pdf:\\|gzi" "gzip "
+completes "stelvan my" "my\\ prog.bas "
 completes "stelvan --lpt1=pdf:p" "plan.pdf prog.bas "
 completes "stelvan --com1 text:l" "listings/ "
 completes "stelvan -o pdf:pl" "plan.pdf "

@@ -52,7 +52,8 @@ void print_directory_entry(Ctx& c, const std::string& path) {
   int hour12 = t.hour % 12 == 0 ? 12 : t.hour % 12;
   std::snprintf(when, sizeof when, "%02d-%02d-%02d  %2d:%02d%c", t.month, t.day, t.year % 100,
                 hour12, t.minute, t.hour < 12 ? 'a' : 'p');
-  uint64_t free_bytes = c.io.drives.free_bytes(dir[0]);
+  // A figure given for the run makes the page the same on every drive and every day.
+  uint64_t free_bytes = c.io.free_space ? *c.io.free_space : c.io.drives.free_bytes(dir[0]);
   listing_write_line(c, "");
   listing_write_line(c, std::string(" Volume in drive ") + dir[0] + " has no label");
   listing_write_line(c, " Directory of  " + dir);

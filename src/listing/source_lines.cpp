@@ -190,6 +190,9 @@ void open_source(Ctx& c, const std::string& path, int channel, const std::string
     check(file->open(resolved.host_path, c.io.line_ends));
     c.st.input[channel] = std::move(file);
     c.st.source_paths[channel] = opened;
+    auto& read = c.io.files_read;
+    if (std::find(read.begin(), read.end(), resolved.host_path) == read.end())
+      read.push_back(resolved.host_path);
   });
   c.st.opening.clear();
 }

@@ -106,6 +106,31 @@ bool take_quiet(HostOptions& out, std::string_view, const std::string&, std::str
   return true;
 }
 
+bool take_depfile(HostOptions& out, std::string_view option, const std::string& value,
+                  std::string& error) {
+  if (!needs_value(option, value, error)) return false;
+  out.depfile = value;
+  return true;
+}
+
+bool take_free_space(HostOptions& out, std::string_view, const std::string& value,
+                     std::string& error) {
+  // At most 15 digits: the directory entry's figure has room for 11, and more would
+  // overflow no sum.
+  bool digits = !value.empty() && value.size() <= 15;
+  uint64_t n = 0;
+  for (char ch : value) {
+    if (!std::isdigit(static_cast<unsigned char>(ch))) digits = false;
+    if (digits) n = n * 10 + static_cast<uint64_t>(ch - '0');
+  }
+  if (!digits) {
+    error = "stelvan: bad value for --free-space: '" + value + "' (want a number of bytes)";
+    return false;
+  }
+  out.free_space = n;
+  return true;
+}
+
 // A whole number from low to high, the range of the setup screen's answer.
 bool take_number(std::string_view option, const std::string& value, int low, int high,
                  std::optional<int>& into, std::string& error) {
@@ -231,7 +256,15 @@ const std::vector<HostOption>& host_option_table() {
        "list in batch mode to TARGET: any --lpt1 target,\nor - for standard output (also "
        "pdf:-, text:-)",
        take_output},
-      {"--quiet", "-q", nullptr, "batch mode: no progress line on standard error", take_quiet},
+      {"--quiet", "-q", nullptr,
+       "nothing on standard error when the listing is\ncomplete (no progress line, no line on "
+       "where\nit "
+       "went); errors are still told",
+       take_quiet},
+      {"--depfile", nullptr, "FILE",
+       "after a complete listing to a file (-o), write\nto FILE the make rule 'TARGET: FILE "
+       "INCLUDE...'\nof the source and include files read",
+       take_depfile},
       {"--width", nullptr, "N", width_help.c_str(), take_width},
       {"--length", nullptr, "N", "page length, 1 to 32767 lines, for this run", take_length},
       {"--lpi", nullptr, "6|8",
@@ -248,7 +281,12 @@ const std::vector<HostOption>& host_option_table() {
       {"--screen-log", nullptr, "FILE",
        "append the visible screen to FILE at every wait\nand at the end", take_screen_log},
       {"--fixed-clock", nullptr, "YYYY-MM-DDTHH:MM:SS",
-       "start the clock at that instant; timed waits pass\nat once", take_fixed_clock},
+       "start the clock at that instant; timed waits pass\nat once (without it, SOURCE_DATE_EPOCH "
+       "in the\nenvironment sets the instant, in UTC)",
+       take_fixed_clock},
+      {"--free-space", nullptr, "BYTES",
+       "the bytes free that the title page's directory\nentry shows, instead of the drive's",
+       take_free_space},
       {"--help", "-h", nullptr, "show this help and exit", take_help},
       {"--version", nullptr, nullptr, "show the version and exit", take_version},
   };
@@ -316,6 +354,13 @@ bool parse_host_options(const std::vector<std::string>& args, HostOptions& out,
             "' (several files are listed in batch mode: --batch or -o)";
     return false;
   }
+  if (!out.batch) {
+    for (const std::string& file : out.source_files)
+      if (file == "-") {
+        error = "stelvan: '-' (standard input) is listed in batch mode only (--batch or -o)";
+        return false;
+      }
+  }
   if (out.batch && out.source_files.empty() && out.dos_files.empty() && !out.help && !out.version) {
     error = "stelvan: batch mode needs the files to list";
     return false;
@@ -335,7 +380,9 @@ std::string help_text() {
       "\n"
       "  FILE                  the source file as a host path (absolute, or\n"
       "                        relative to the current folder), listed under its\n"
-      "                        DOS name (C:\\HOME\\ME\\PROG.BAS); several in batch mode\n"
+      "                        DOS name (C:\\HOME\\ME\\PROG.BAS); several in batch mode,\n"
+      "                        where - is standard input (listed as STDIN); a pipe\n"
+      "                        or a device is read to its end before it is listed\n"
       "  /n=PATH               the source file as a DOS path (c:\\src\\prog.bas; /\n"
       "                        may be used for \\); without FILE or /n= the file\n"
       "                        finder starts\n"

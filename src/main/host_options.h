@@ -2,6 +2,7 @@
 // "--name value", "-h"; "--" ends them), at most one host file to list, and the DOS
 // words ("/n=PATH" and other "/X" switches) that make up the DOS command tail.
 #pragma once
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,8 +30,10 @@ struct HostOptions {
   std::vector<std::string> source_files;  // FILE...: host paths, as given
   std::vector<std::string> dos_files;     // the /n= paths, backslashed
   bool batch = false;                     // --batch, or -o
-  bool quiet = false;                     // no progress line
+  bool quiet = false;                     // -q: standard error silent on success
   std::optional<std::string> output;      // -o TARGET
+  std::string depfile;                    // --depfile: the make rule of the files read
+  std::optional<uint64_t> free_space;     // --free-space: the directory entry's bytes free
   LayoutOptions layout;
   std::string command_tail;
 };

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "main/depfile_output.h"
 #include "main/host_options.h"
 #include "main/main_flow.h"
 #include "platform/codepage.h"
@@ -23,6 +24,7 @@
 #include "platform/printer_target.h"
 #include "platform/run_signals.h"
 #include "platform/screen_log.h"
+#include "platform/stream_sources.h"
 #include "platform/terminal.h"
 #include "text/text_ops.h"
 
@@ -86,6 +88,52 @@ int print_answer(const std::string& text) {
   return kStatusDone;
 }
 
+// The run's clock: --fixed-clock, else SOURCE_DATE_EPOCH, so that a build's listings
+// are the same every time; false after the line on a bad SOURCE_DATE_EPOCH.
+bool set_run_clock(HostOptions& options, Platform& io) {
+  const char* source_date = std::getenv("SOURCE_DATE_EPOCH");
+  ClockReading instant;
+  // Set but empty is taken as unset, as build tools do.
+  if (!options.fixed_clock && source_date != nullptr && *source_date != '\0') {
+    if (!parse_source_date_epoch(source_date, instant)) {
+      std::cerr << "stelvan: bad value for SOURCE_DATE_EPOCH: '" << source_date
+                << "' (want seconds since 1970-01-01 00:00:00 UTC)\n";
+      return false;
+    }
+    options.fixed_clock = instant;
+  }
+  if (options.fixed_clock) io.clock = std::make_unique<FixedClock>(*options.fixed_clock);
+  return true;
+}
+
+// A source named on the command line: a stream is copied first, with the run's clock as
+// its time; a file is checked.
+CommandLineFile source_file(Platform& io, const std::string& name,
+                            const std::string& start_folder) {
+  if (is_stream_source(name, start_folder))
+    return take_stream_source(io.drives, name, start_folder, io.clock->now());
+  return command_line_file(io.drives, name, start_folder);
+}
+
+// After the run: where the listing went, and the note on a tokenized source; with -q
+// nothing when the listing is complete.
+void tell_outcome(const Platform& io, const HostOptions& options, int status) {
+  if (options.quiet && status == kStatusDone) return;
+  std::cerr << report_text(io.printer_ports.reports(), io.listings);
+  std::cerr << tokenized_note(io.tokenized_mark);
+}
+
+// --depfile after a complete listing; the exit status.
+int finish_depfile(const Platform& io, const HostOptions& options, int status) {
+  if (status != kStatusDone || options.depfile.empty()) return status;
+  std::error_code ec;
+  std::string problem = write_depfile(options.depfile, depfile_target(io.run.output), io.files_read,
+                                      std::filesystem::current_path(ec).string());
+  if (problem.empty()) return status;
+  std::cerr << problem << "\n";
+  return kStatusFailed;
+}
+
 // A step of the host set-up: kGoOn when the run goes on, otherwise the exit status.
 constexpr int kGoOn = -1;
 
@@ -141,6 +189,11 @@ int read_targets(const HostOptions& options, HostConfig& config, RunOptions& run
     run.output = parse_printer_target(*options.output, problem);
     if (!run.output) return usage_error("-o", problem);
   }
+  if (!options.depfile.empty() && depfile_target(run.output).empty()) {
+    std::cerr << "stelvan: --depfile needs -o with a file as the target"
+              << "\nTry 'stelvan --help' for more information.\n";
+    return kStatusUsage;
+  }
   return kGoOn;
 }
 
@@ -172,10 +225,15 @@ void enter_start_folder(Drives& drives, const std::string& start_folder) {
 // their DOS paths had been given with /n=. In batch mode a file that cannot be opened is
 // reported and the others are listed.
 int take_source_files(HostOptions& options, Platform& io, const std::string& start_folder) {
+  // A stream that is read first ends with the run's stop signals.
+  install_run_signals(options.batch ? nullptr : restore_terminal);
   for (const std::string& name : options.source_files) {
-    CommandLineFile file = command_line_file(io.drives, name, start_folder);
+    CommandLineFile file = source_file(io, name, start_folder);
     if (file.dos_path.empty()) {
-      std::cerr << "stelvan: cannot open '" << name << "': " << file.problem << "\n";
+      std::cerr << "stelvan: cannot "
+                << (name == "-" ? "read standard input" : "open '" + name + "'") << ": "
+                << file.problem << "\n";
+      if (file.stopped) return kStatusEndedByUser;
       if (!options.batch) return kStatusFailed;
       ++io.run.files_refused;
       continue;
@@ -226,13 +284,14 @@ int set_up_host(const std::vector<std::string>& args, HostOptions& options, Plat
   if (int status = read_configuration(config); status != kGoOn) return status;
   if (int status = read_targets(options, config, io.run); status != kGoOn) return status;
   if (int status = map_drives(options, io.drives); status != kGoOn) return status;
+  if (!set_run_clock(options, io)) return kStatusUsage;
+  io.free_space = options.free_space;
   std::error_code ec;
   std::string start_folder = std::filesystem::current_path(ec).string();
   enter_start_folder(io.drives, start_folder);
   if (int status = take_source_files(options, io, start_folder); status != kGoOn) return status;
   set_up_printer_ports(io.printer_ports, start_folder, config);
   io.printer_ports.set_sheet(pdf_sheet(options, config));
-  if (options.fixed_clock) io.clock = std::make_unique<FixedClock>(*options.fixed_clock);
   take_run_options(options, io);
   return kGoOn;
 }
@@ -283,9 +342,16 @@ int run_with_terminal(Platform& io, const HostOptions& options) {
   if (terminal) terminal->stop();
   print_last_screen(io.screen);
   io.status.release();
-  std::cerr << report_text(io.printer_ports.reports(), io.listings);
-  std::cerr << tokenized_note(io.tokenized_mark);
+  tell_outcome(io, options, status);
   return status;
+}
+
+// True when the listing goes to standard output and that is no file but a pager or a
+// terminal, on whose screen a progress line would be drawn over the listing.
+bool listing_on_screen(const Platform& io) {
+  if (!io.run.output || io.run.output->transport != Transport::standard_output) return false;
+  struct stat st {};
+  return ::fstat(STDOUT_FILENO, &st) != 0 || !S_ISREG(st.st_mode);
 }
 
 // Batch mode: no terminal and no keys (standard input is never read); the screens go to
@@ -302,11 +368,11 @@ int run_batch(Platform& io, const HostOptions& options) {
   // that makes the program wait is left for them too.
   install_run_signals();
   io.printer_ports.set_wake_fds({signal_wake_fd()});
-  io.status.set_output(STDERR_FILENO, !options.quiet && ::isatty(STDERR_FILENO));
+  io.status.set_output(STDERR_FILENO,
+                       !options.quiet && ::isatty(STDERR_FILENO) && !listing_on_screen(io));
   int status = run_program(io);
   io.status.clear_progress();
-  std::cerr << report_text(io.printer_ports.reports(), io.listings);
-  std::cerr << tokenized_note(io.tokenized_mark);
+  tell_outcome(io, options, status);
   return status;
 }
 
@@ -322,5 +388,6 @@ int main(int argc, char** argv) {
   Platform io;
   int status = set_up_host(std::vector<std::string>(argv + 1, argv + argc), options, io);
   if (status != kGoOn) return status;
-  return options.batch ? run_batch(io, options) : run_with_terminal(io, options);
+  status = options.batch ? run_batch(io, options) : run_with_terminal(io, options);
+  return finish_depfile(io, options, status);
 }

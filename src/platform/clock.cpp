@@ -57,6 +57,30 @@ ClockReading local_time(int64_t epoch_seconds) {
   return r;
 }
 
+int64_t local_epoch_seconds(const ClockReading& r) {
+  std::tm tm{};
+  tm.tm_year = r.year - 1900;
+  tm.tm_mon = r.month - 1;
+  tm.tm_mday = r.day;
+  tm.tm_hour = r.hour;
+  tm.tm_min = r.minute;
+  tm.tm_sec = r.second;
+  tm.tm_isdst = -1;
+  return static_cast<int64_t>(std::mktime(&tm));
+}
+
+bool parse_source_date_epoch(const std::string& text, ClockReading& out) {
+  // At most 12 digits: up to the year 33658, beyond which no reading has room.
+  if (text.empty() || text.size() > 12) return false;
+  int64_t seconds = 0;
+  for (char ch : text) {
+    if (ch < '0' || ch > '9') return false;
+    seconds = seconds * 10 + (ch - '0');
+  }
+  out = reading_from_epoch_ms(seconds * 1000);
+  return true;
+}
+
 ClockReading HostClock::now() {
   using namespace std::chrono;
   auto t = system_clock::now();

@@ -53,6 +53,14 @@ class FixedClock : public Clock {
 // The host's local time of an instant in seconds since the epoch (hundredths 0).
 ClockReading local_time(int64_t epoch_seconds);
 
+// The instant in seconds since the epoch whose local time is r (hundredths left out).
+int64_t local_epoch_seconds(const ClockReading& r);
+
+// The instant of a SOURCE_DATE_EPOCH value (decimal seconds since 1970-01-01 00:00:00
+// UTC) as a reading in UTC, so that it reads the same in every time zone; false when the
+// text is not such a number.
+bool parse_source_date_epoch(const std::string& text, ClockReading& out);
+
 // Parses YYYY-MM-DDTHH:MM:SS; false when the text is not such an instant.
 bool parse_clock_instant(const std::string& text, ClockReading& out);
 

@@ -10,6 +10,7 @@ namespace stelvan {
 struct CommandLineFile {
   std::string dos_path;  // "" when the file cannot be listed
   std::string problem;   // why not, in the host's words ("No such file or directory")
+  bool stopped = false;  // a stop signal ended the reading of a stream
 };
 
 // The host file `path` (absolute, or relative to `start_folder`) must be a readable

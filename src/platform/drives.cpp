@@ -196,8 +196,25 @@ std::string Drives::current_directory_text() const {
   return std::string(1, current_) + ":" + current_directory(current_);
 }
 
+void Drives::add_stand_in(const std::string& dos_path, const std::string& host_path,
+                          const DirEntry& shown) {
+  stand_ins_.push_back({dos_upper(dos_path), host_path, shown});
+}
+
+const Drives::StandIn* Drives::stand_in(std::string_view dos_path) const {
+  if (stand_ins_.empty()) return nullptr;
+  const std::string upper = dos_upper(dos_path);
+  for (const StandIn& s : stand_ins_)
+    if (s.dos_path == upper) return &s;
+  return nullptr;
+}
+
 Drives::Resolved Drives::resolve_existing(std::string_view dos_path) {
   Resolved r;
+  if (const StandIn* s = stand_in(dos_path)) {
+    r.host_path = s->host_path;
+    return r;
+  }
   if (dos_path.empty()) {
     r.error = kBadFileName;
     return r;
@@ -319,6 +336,10 @@ int Drives::search(std::string_view search_path, std::vector<DirEntry>& out) {
 }
 
 int Drives::entry(std::string_view dos_path, DirEntry& out) {
+  if (const StandIn* s = stand_in(dos_path)) {
+    out = s->shown;
+    return 0;
+  }
   Resolved r = resolve_existing(dos_path);
   if (r.error != 0) return r.error;
   struct stat st {};

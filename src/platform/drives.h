@@ -66,6 +66,12 @@ class Drives {
   // The directory entry of one existing file (for the title page's directory line).
   int entry(std::string_view dos_path, DirEntry& out);
 
+  // A source read from a stream, copied to the host file host_path, stands in for the
+  // DOS path dos_path (matched in any case): that path resolves to the copy, and its
+  // directory entry is `shown` (name, size and time of the stream, not of the copy).
+  void add_stand_in(const std::string& dos_path, const std::string& host_path,
+                    const DirEntry& shown);
+
   // The DOS form of a host path under the mapped drives (the deepest mapping wins),
   // e.g. /usr/local/bin/stelvan -> C:\USR\LOCAL\BIN\STELVAN; "" when none maps it.
   std::string dos_path_for_host(const std::string& host_path) const;
@@ -81,6 +87,13 @@ class Drives {
   std::map<char, std::string> current_dirs_;
   char current_ = 'C';
   std::optional<DeviceFailure> failure_;
+  struct StandIn {
+    std::string dos_path;  // upper case
+    std::string host_path;
+    DirEntry shown;
+  };
+  std::vector<StandIn> stand_ins_;
+  const StandIn* stand_in(std::string_view dos_path) const;
   // The host folders listed so far (kept while unchanged).
   std::shared_ptr<FolderListings> listings_;
 };

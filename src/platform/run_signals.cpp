@@ -32,8 +32,8 @@ void on_stop_signal(int sig) {
 }  // namespace
 
 void install_run_signals(void (*give_back)()) {
+  if (give_back != nullptr) g_give_back = give_back;
   if (g_wake[0] >= 0) return;
-  g_give_back = give_back;
   if (::pipe2(g_wake, O_CLOEXEC | O_NONBLOCK) != 0) {
     g_wake[0] = g_wake[1] = -1;
     return;

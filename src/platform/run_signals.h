@@ -5,10 +5,10 @@
 
 namespace stelvan {
 
-// Installs the handlers (once; a signal ignored by whoever started the program stays
-// ignored). A second stop signal that comes before the first was taken ends the
-// program at once, after `give_back` (when given) has given the terminal back: it runs
-// in the signal handler and must be safe there.
+// Installs the handlers (once, though a later call may still name `give_back`; a signal
+// ignored by whoever started the program stays ignored). A second stop signal that comes before the
+// first was taken ends the program at once, after `give_back` (when given) has given the terminal
+// back: it runs in the signal handler and must be safe there.
 void install_run_signals(void (*give_back)() = nullptr);
 // The read end of the wake pipe, to be polled beside what a wait waits for; -1 before
 // the handlers are installed.

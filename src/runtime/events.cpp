@@ -14,6 +14,19 @@ namespace stelvan {
 namespace {
 constexpr int kTickMs = 50;
 
+// How much of the listing has gone out: the pages a rendered printer has made, the pages
+// ejected, or the lines of the main file where no page is ejected.
+std::string listing_so_far(const Ctx& c) {
+  auto counted = [](int n, const char* what) {
+    return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
+  };
+  const auto& reports = c.io.printer_ports.reports();
+  if (!reports.empty() && reports.back()->opened && !reports.back()->form.empty())
+    return counted(reports.back()->pages, "page");
+  if (c.st.page_eject_code == "\f") return counted(c.st.pages_ejected, "page");
+  return counted(c.st.lines_read[1], "line");
+}
+
 // The listing's progress: the main file, the percent of its bytes read and the pages so
 // far, on the progress line in batch mode, in the terminal's window title otherwise.
 void show_progress(Ctx& c) {
@@ -28,7 +41,7 @@ void show_progress(Ctx& c) {
   const std::string name = cp437_text_to_utf8(c.st.source_stack[1]);
   if (line) {
     c.io.status.progress("stelvan: " + name + "  " + std::to_string(percent) + "%  " +
-                         std::to_string(c.st.pages_ejected) + " pages");
+                         listing_so_far(c));
   } else if (percent != c.st.progress_shown) {
     c.st.progress_shown = percent;
     c.io.terminal->set_title("stelvan: " + name + " " + std::to_string(percent) + "%");

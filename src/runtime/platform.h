@@ -58,6 +58,8 @@ struct Platform {
   bool monochrome = false;          // a single-page display (--mono, few colours)
   LineEnds line_ends = LineEnds::auto_detect;  // --line-ends
   bool qb_includes = false;                    // --qb-includes: '$INCLUDE: 'NAME' followed too
+  std::optional<uint64_t> free_space;          // --free-space: the directory entry's bytes free
+  std::vector<std::string> files_read;         // host paths of the source and include files opened
   uint8_t tokenized_mark = 0;  // the listed file's first byte when in a binary form, else 0
   RunOptions run;
   StatusLine status;  // standard error

@@ -95,8 +95,7 @@ TEST(BatchProcess, SeveralFilesOnStandardOutput) {
     auto run =
         test::run_process(batch_run({"-q", "--output=" + target, f.at("A.BAS"), f.at("B.BAS")}));
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.err.rfind("stelvan: the listing went to standard output (LPT1", 0), 0u)
-        << run.err;
+    EXPECT_EQ(run.err, "") << "-q: nothing on standard error after a complete listing";
     EXPECT_LT(run.out.find("END LISTING [ C:"), run.out.find("10 PRINT \"B\""));
     if (target == "text:-") {
       EXPECT_TRUE(test::without_free_space(run.out) ==
@@ -134,16 +133,21 @@ TEST(BatchProcess, TheFormFollowsTheTargetsName) {
 TEST(BatchProcess, FailuresAreOneLineEachAndTheStatusSaysSo) {
   BatchFiles f;
   f.file("EMPTY.BAS", "");
-  auto run = test::run_process({STELVAN_BINARY, kClock, "-o", f.at("OUT.PRN"), f.at("A.BAS"),
-                                f.at("missing.bas"), f.at("EMPTY.BAS"), f.at("B.BAS")});
-  EXPECT_EQ(run.status, 1);
-  std::string dos = run.err.substr(run.err.find("stelvan: C:"));
-  EXPECT_EQ(run.err, "stelvan: cannot open '" + f.at("missing.bas") +
-                         "': No such file or directory\n" + dos.substr(0, dos.find('\n') + 1) +
-                         "stelvan: the listing went to " + f.at("OUT.PRN") +
-                         " (LPT1), 2 of 4 listings complete\n");
-  EXPECT_NE(dos.find("\\EMPTY.BAS: 62 INPUT PAST END\n"), std::string::npos) << dos;
-  EXPECT_NE(test::read_file(f.at("OUT.PRN")).find("10 PRINT \"B\""), std::string::npos);
+  // -q leaves nothing out of a run that fails.
+  for (const char* quiet : {"--batch", "-q"}) {
+    SCOPED_TRACE(quiet);
+    auto run =
+        test::run_process({STELVAN_BINARY, kClock, quiet, "-o", f.at("OUT.PRN"), f.at("A.BAS"),
+                           f.at("missing.bas"), f.at("EMPTY.BAS"), f.at("B.BAS")});
+    EXPECT_EQ(run.status, 1);
+    std::string dos = run.err.substr(run.err.find("stelvan: C:"));
+    EXPECT_EQ(run.err, "stelvan: cannot open '" + f.at("missing.bas") +
+                           "': No such file or directory\n" + dos.substr(0, dos.find('\n') + 1) +
+                           "stelvan: the listing went to " + f.at("OUT.PRN") +
+                           " (LPT1), 2 of 4 listings complete\n");
+    EXPECT_NE(dos.find("\\EMPTY.BAS: 62 INPUT PAST END\n"), std::string::npos) << dos;
+    EXPECT_NE(test::read_file(f.at("OUT.PRN")).find("10 PRINT \"B\""), std::string::npos);
+  }
   // No file that can be opened: nothing is listed.
   auto none = test::run_process({STELVAN_BINARY, "-o", f.at("NONE.PRN"), f.at("missing.bas")});
   EXPECT_EQ(none.status, 1);

@@ -138,7 +138,13 @@ TEST(BatchMode, EachFailureIsOneLineAndTheOtherFilesAreListed) {
        "/n=c:PROG.BAS"},
       {"c:\\EMPTY.BAS", "stelvan: c:\\EMPTY.BAS: 62 INPUT PAST END"},
       {"c:\\E.BAS", "stelvan: c:\\E.BAS: line 3: include file 'NOPE.INC': 53 FILE NOT FOUND"},
-      {"c:\\DEEP.BAS", "stelvan: D1.INC: line 1: include file 'NO\\D2.INC': 76 PATH NOT FOUND"},
+      {"c:\\DEEP.BAS",
+       "stelvan: c:\\DEEP.BAS: include C:\\D1.INC line 1: include file 'NO\\D2.INC': 76 PATH NOT "
+       "FOUND"},
+      // An include found beside the file that names it, in a folder of its own.
+      {"c:\\SUB\\NEST.BAS",
+       "stelvan: c:\\SUB\\NEST.BAS: include C:\\SUB\\N1.INC line 2: include file 'N2.INC': 53 FILE "
+       "NOT FOUND"},
   };
   for (const auto& t : cases) {
     test::TestMachine m;
@@ -148,6 +154,8 @@ TEST(BatchMode, EachFailureIsOneLineAndTheOtherFilesAreListed) {
     m.write_file("E.BAS", "10 REM\r\n20 REM\r\n$INCLUDE NOPE.INC\r\n30 END\r\n");
     m.write_file("DEEP.BAS", "10 REM\r\n$INCLUDE D1.INC\r\n");
     m.write_file("D1.INC", "$INCLUDE NO\\D2.INC\r\n");
+    m.write_file("SUB/NEST.BAS", "$INCLUDE N1.INC\r\n");
+    m.write_file("SUB/N1.INC", "10 REM\r\n$INCLUDE N2.INC\r\n");
     m.write_file("OK.BAS", "10 END\r\n");
     make_batch(m, {t.file, "c:\\OK.BAS"});
     m.io.run.layout.includes = true;
@@ -195,6 +203,10 @@ TEST(InteractiveRun, ExitStatusAndStopLineTellHowFarTheListingGot) {
       {"error stop at an include", "y\r\r\r\r", "c:\\E.BAS", 1,
        "stelvan: stopped at line 3 of c:\\E.BAS: include file 'NOPE.INC': 53 FILE NOT FOUND\n",
        "(LPT1, text, 2 pages), stopped before its end\n"},
+      {"error stop in an include file", "y\r\r\r\r", "c:\\DEEP.BAS", 1,
+       "stelvan: stopped at line 2 of C:\\D1.INC (an include of c:\\DEEP.BAS): include file "
+       "'NOPE.INC': 53 FILE NOT FOUND\n",
+       "stopped before its end\n"},
       {"error report left by the end of the keys", "y\r\r\r", "c:\\E.BAS", 130,
        "stelvan: the keys on standard input ran out at the error report\n",
        "stopped before its end\n"},
@@ -212,6 +224,8 @@ TEST(InteractiveRun, ExitStatusAndStopLineTellHowFarTheListingGot) {
     m.write_file("A.BAS", program(70));
     m.write_file("E.BAS", "10 REM\r\n20 REM\r\n$INCLUDE NOPE.INC\r\n30 END\r\n");
     m.write_file("EMPTY.BAS", "");
+    m.write_file("DEEP.BAS", "10 REM\r\n$INCLUDE D1.INC\r\n");
+    m.write_file("D1.INC", "10 REM\r\n$INCLUDE NOPE.INC\r\n");
     m.io.printer_ports.map("lpt1", test::target("text:" + m.dir + "/out.txt"));
     m.set_keys(t.keys);
     EXPECT_EQ(m.run(std::string("/n=") + t.file), t.status);

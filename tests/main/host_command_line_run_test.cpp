@@ -74,8 +74,8 @@ TEST_F(HostCommandLine, UsageErrorsAndFilesThatCannotBeListed) {
        1,
        "stelvan: cannot open '" + dir + "/outside.bas': not on any drive (see --drive)\n"},
       {{"--drive=C:" + dir + "/my src", "--", "-"},
-       1,
-       "stelvan: cannot open '-': No such file or directory\n"},
+       2,
+       "stelvan: '-' (standard input) is listed in batch mode only (--batch or -o)\n" + try_help},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(::testing::PrintToString(k.args));

@@ -52,7 +52,6 @@ TEST(HostOptions, FormsOfTheCommandLine) {
       {{"prog.bas"}, "", "prog.bas", ""},
       {{"my prog.bas", "--lpt1", "x"}, "x", "my prog.bas", ""},  // options after the file
       {{"/home/me/prog.bas"}, "", "/home/me/prog.bas", ""},
-      {{"-"}, "", "-", ""},
       {{"--", "--help"}, "", "--help", ""},
       {{"--", "-o"}, "", "-o", ""},
       {{"/N=PROG.BAS"}, "", nullptr, "/N=PROG.BAS"},  // not the key /n=: the finder starts
@@ -120,6 +119,12 @@ TEST(HostOptions, UsageErrorsSayWhatIsWrong) {
        "in batch mode: --batch or -o)"},
       {{"a.bas", "/n=c:b.bas"},
        "stelvan: give the source files either as FILE or as /n=PATH, not both"},
+      {{"-"}, "stelvan: '-' (standard input) is listed in batch mode only (--batch or -o)"},
+      {{"--free-space=-1", "a.bas"},
+       "stelvan: bad value for --free-space: '-1' (want a number of bytes)"},
+      {{"--free-space=1000000000000000", "a.bas"},
+       "stelvan: bad value for --free-space: '1000000000000000' (want a number of bytes)"},
+      {{"--depfile"}, "stelvan: option '--depfile' needs a value"},
   };
   for (const auto& t : cases) {
     HostOptions o;

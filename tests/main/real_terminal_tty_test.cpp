@@ -294,6 +294,56 @@ TEST_F(RealTerminal, BatchModesProgressLineIsShownAndClearedAtTheEnd) {
   EXPECT_EQ(run.err.find('\r'), std::string::npos);
 }
 
+TEST_F(RealTerminal, TheProgressLineCountsWhatEachFormHas) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> options;
+    std::string after;  // the shell's words after the command
+    const char* shown;  // after two lines; "" for no progress line at all
+  } cases[] = {
+      {"raw, no page ejected", {"--page-format=off", "-o", dir + "/OUT.PRN"}, "", "2 lines"},
+      {"raw, pages ejected", {"--page-format=on", "-o", dir + "/OUT.PRN"}, "", "2 pages"},
+      {"rendered", {"--page-format=off", "-o", "text:" + dir + "/OUT.TXT"}, "", "0 pages"},
+      {"standard output a pipe", {"-o", "-"}, " | cat >/dev/null", ""},
+      {"standard output a file",
+       {"--page-format=on", "-o", "-"},
+       " >" + dir + "/OUT.PRN",
+       "2 pages"},
+  };
+  const std::string fifo = dir + "/PIPE.BAS";
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.name);
+    ::unlink(fifo.c_str());
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::vector<std::string> command = {
+        "sh",         "-c",           "\"$@\"" + t.after + "; echo \"exit status $?\"; sleep 30",
+        "sh",         STELVAN_BINARY, "--fixed-clock=1992-09-23T10:15:00",
+        "--width=80", "--length=66",  "--drive=D:" + dir};
+    command.insert(command.end(), t.options.begin(), t.options.end());
+    command.push_back("/n=d:PIPE.BAS");
+    test::TmuxSession tmux(command);
+    ASSERT_TRUE(tmux.started());
+    // The source's writer is there once the program has opened it.
+    int writer = ::open(fifo.c_str(), O_WRONLY);
+    ASSERT_GE(writer, 0);
+    const std::string lines = "10 PRINT \"P\"\r\n20 PRINT \"Q\"\r\n";
+    ASSERT_EQ(::write(writer, lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
+    std::string pane;
+    const std::string progress = std::string("stelvan: d:PIPE.BAS  0%  ") + t.shown;
+    if (*t.shown != '\0') {
+      EXPECT_TRUE(tmux.wait_until(
+          [&](const std::string& p) { return p.find(progress) != std::string::npos; }, pane))
+          << pane;
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      pane = tmux.capture();
+      EXPECT_EQ(pane.find("stelvan: d:PIPE.BAS"), std::string::npos) << pane;
+    }
+    ::close(writer);
+    ASSERT_TRUE(tmux.wait_for("exit status 0")) << tmux.capture();
+  }
+}
+
 TEST_F(RealTerminal, AnErrorStopSaysItsCauseOnceTheTerminalIsGivenBack) {
   folder.file("E.BAS", "10 REM\r\n$INCLUDE NOPE.INC\r\n");
   test::TmuxSession tmux({"sh", "-c", "\"$@\"; echo \"exit status $?\"; sleep 30", "sh", "env",
