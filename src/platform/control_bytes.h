@@ -24,21 +24,22 @@ inline unsigned control_bits16(const char* p, __m128i also) {
 
 // One bit for each of the 64 bytes at p that is below 32 (bit k for p[k]).
 inline uint64_t control_bits64(const char* p) {
-  uint64_t bits = 0;
 #if defined(__SSE2__)
-  // As control_bits16 without the second code: a byte is below 32 when the saturating
-  // subtraction of 31 leaves 0.
+  // As control_bits16 without the second code, written out for the four sixteen-byte
+  // parts: a byte is below 32 when the saturating subtraction of 31 leaves 0.
   const __m128i most = _mm_set1_epi8(31);
   const __m128i zero = _mm_setzero_si128();
-  for (int k = 0; k < 4; ++k) {
+  auto part = [&](int k) -> uint64_t {
     __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
-    __m128i low = _mm_cmpeq_epi8(_mm_subs_epu8(bytes, most), zero);
-    bits |= uint64_t{static_cast<unsigned>(_mm_movemask_epi8(low))} << (16 * k);
-  }
+    return static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_subs_epu8(bytes, most), zero)));
+  };
+  return part(0) | part(1) << 16 | part(2) << 32 | part(3) << 48;
 #else
+  uint64_t bits = 0;
   for (int k = 0; k < 64; ++k) bits |= uint64_t{static_cast<uint8_t>(p[k]) < 32} << k;
-#endif
   return bits;
+#endif
 }
 
 // The position of the first byte below 32, or equal to `also`, at or after from; the
