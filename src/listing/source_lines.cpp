@@ -89,7 +89,8 @@ int list_whole_lines(Ctx& c, SourceFile& file) {
       // Any line of a file whose include lines are followed may be one of them.
       if (!s.follow_includes) {
         int plain = most - lines;
-        listing_write_into(c, static_cast<size_t>(plain) * (fits + 2), [&](char* out) {
+        const size_t room = static_cast<size_t>(plain) * (fits + 2) + SourceFile::kCopySlack;
+        listing_write_into(c, room, [&](char* out) {
           size_t written = 0;
           length += file.plain_lines(length, fits, plain, out, written);
           return written;

@@ -23,6 +23,8 @@ constexpr size_t kBufferSize = 64 * 1024;
 constexpr char kCarriageReturn = 13;
 constexpr char kLineFeed = 10;
 constexpr char kEndOfFile = 26;
+// A line that plain_lines copies with a new line end goes in blocks of this many bytes.
+constexpr size_t kCopyBlock = SourceFile::kCopySlack;
 
 }  // namespace
 
@@ -173,7 +175,8 @@ size_t SourceFile::plain_lines(size_t from, size_t most, int& lines, char* out,
                (buf[end] == kLineFeed && lf_ends_)) {
       // A lone CR (not the last byte of the buffer, whose LF may come with the next
       // load), or an LF read the unix way: the text, then a CR LF.
-      std::memcpy(to, buf + copied, end - copied);
+      for (size_t i = 0; i < end - copied; i += kCopyBlock)
+        std::memcpy(to + i, buf + copied + i, kCopyBlock);
       to += end - copied;
       *to++ = kCarriageReturn;
       *to++ = kLineFeed;

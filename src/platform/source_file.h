@@ -77,11 +77,14 @@ class SourceFile {
   // Readable bytes after the read buffer's data, so that it can be looked at in whole
   // blocks of 64 bytes.
   static constexpr size_t kScanSlack = 64;
+  // The bytes after those written that plain_lines may overwrite at `out`.
+  static constexpr size_t kCopySlack = 16;
   // The fast path of the listing, for plain lines: after load() gave 0, the lines that
   // begin `from` bytes after the next one, as many as follow one another (at most
   // `lines`, which then tells how many), that the buffer holds whole, with no control
   // code but their line end and at most `most` characters before it. Each is copied to
-  // `out` with a CR LF line end, which needs room for `lines` * (most + 2) bytes; returns
+  // `out` with a CR LF line end, which needs room for `lines` * (most + 2) bytes and
+  // kCopySlack more; returns
   // the bytes of the lines with their own line ends (nothing is passed over) and in
   // `written` the bytes put at `out`.
   //

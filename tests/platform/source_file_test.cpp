@@ -181,7 +181,7 @@ TEST_F(SourceFileTest, RunsOfLinesWithLfEndsAreCopiedWithCrLfEnds) {
     ASSERT_EQ(file.load(), 0);
     ASSERT_FALSE(file.at_end());
     int lines = 64;
-    std::string out(64 * (width + 2), '\0');
+    std::string out(64 * (width + 2) + SourceFile::kCopySlack, '\0');
     size_t written = 0;
     size_t taken = file.plain_lines(0, width, lines, out.data(), written);
     if (lines == 0) break;
