@@ -50,6 +50,25 @@ inline size_t find_control_byte(std::string_view text, size_t from, char also = 
 #if defined(__SSE2__)
   if (i + 16 <= n) {
     const __m128i wanted = _mm_set1_epi8(also);
+    // The first sixteen bytes on their own: a control code is often near (a tab, the
+    // line end of a short line).
+    if (unsigned bits = control_bits16(text.data() + i, wanted))
+      return i + static_cast<size_t>(__builtin_ctz(bits));
+    i += 16;
+    if (also == '\0') {
+      // Then 64 bytes at a time while none is a control code: their least byte is 32 or
+      // more.
+      const __m128i most = _mm_set1_epi8(31);
+      const __m128i zero = _mm_setzero_si128();
+      auto at = [&](size_t k) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i + k));
+      };
+      for (; i + 64 <= n; i += 64) {
+        __m128i least = _mm_min_epu8(_mm_min_epu8(at(0), at(16)), _mm_min_epu8(at(32), at(48)));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_subs_epu8(least, most), zero)) != 0)
+          return i + static_cast<size_t>(__builtin_ctzll(control_bits64(text.data() + i)));
+      }
+    }
     for (; i + 16 <= n; i += 16) {
       if (unsigned bits = control_bits16(text.data() + i, wanted))
         return i + static_cast<size_t>(__builtin_ctz(bits));
