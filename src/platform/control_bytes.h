@@ -43,8 +43,11 @@ inline uint64_t control_bits64(const char* p) {
 }
 
 // The position of the first byte below 32, or equal to `also`, at or after from; the
-// text's length when there is none. (`also` 0 adds nothing.)
-inline size_t find_control_byte(std::string_view text, size_t from, char also = '\0') {
+// text's length when there is none. (`also` 0 adds nothing.) Always inlined: it is called
+// for every line that is not plain and for every piece of a long line, often to find a
+// control code a few bytes away.
+[[gnu::always_inline]] inline size_t find_control_byte(std::string_view text, size_t from,
+                                                       char also = '\0') {
   const size_t n = text.size();
   size_t i = from;
 #if defined(__SSE2__)
