@@ -58,12 +58,12 @@ void load_source(Ctx& c, SourceFile& file) {
 
 // Lines held whole by the read buffer (up to kWholeLineBytes), that are not possibly an
 // $include line that is followed. A line that fits the page width once prepared goes to
-// the listing channel in a run of such lines: plain lines (no control code, not wider
-// than the page: see SourceFile::plain_lines) copied a run at a time with CR LF ends,
-// any other line prepared on its own; then the run's lines are counted and paged as any
-// other lines. A longer line is wrapped as one text, on its own. Returns how many lines
-// were listed; stops before the first other line, or at the end of the file (the
-// listing loop's end tests come next).
+// the listing channel in a run of such lines: a line without control codes straight
+// from the read buffer (lines that end in CR LF in one copy with their line ends, the
+// others with a CR LF put in place of theirs), any other line prepared on its own; then
+// the run's lines are counted and paged as any other lines. A longer line is wrapped as
+// one text, on its own. Returns how many lines were listed; stops before the first
+// other line, or at the end of the file (the listing loop's end tests come next).
 int list_whole_lines(Ctx& c, SourceFile& file) {
   RunState& s = c.st;
   // A page format code of a hand-edited file that begins with a printable byte may
@@ -84,24 +84,42 @@ int list_whole_lines(Ctx& c, SourceFile& file) {
     const int most = std::clamp(lines_before_eject(s), 1, kRunLines);
     size_t length = 0;
     int lines = 0;
+    std::string_view unsent;   // lines with CR LF ends not yet written
     std::string_view wrapped;  // a line longer than the page width
+    // Plain lines with CR LF ends (or LF ends, read the unix way) are found in one go
+    // where they may come: first, and after a line with such an end.
+    bool crlf = !s.follow_includes;
     for (; lines < most; ++lines) {
-      // Any line of a file whose include lines are followed may be one of them.
-      if (!s.follow_includes) {
+      if (crlf && file.lf_ends()) {
+        // Lines with LF ends: each copied with a CR LF put in place of its LF.
+        if (!unsent.empty()) listing_write(c, unsent);
+        unsent = {};
         int plain = most - lines;
-        const size_t room = static_cast<size_t>(plain) * (fits + 2) + SourceFile::kCopySlack;
-        listing_write_into(c, room, [&](char* out) {
-          size_t written = 0;
-          length += file.plain_lines(length, fits, plain, out, written);
-          return written;
-        });
+        listing_write_into(c, static_cast<size_t>(plain) * (fits + 2) + SourceFile::kCopySlack,
+                           [&](char* out) {
+                             size_t written = 0;
+                             length += file.plain_lf_lines(length, fits, plain, out, written);
+                             return written;
+                           });
+        lines += plain;
+        if (lines == most) break;
+      } else if (crlf) {
+        int plain = most - lines;
+        std::string_view run = file.plain_lines(length, fits, plain);
+        if (unsent.empty())
+          unsent = run;
+        else
+          unsent = {unsent.data(), unsent.size() + run.size()};
+        length += run.size();
         lines += plain;
         if (lines == most) break;
       }
       bool controls = false;
       std::string_view line = file.short_line(length, kWholeLineBytes, controls);
       if (line.empty()) break;
-      std::string_view text = line.substr(0, line.size() - (line.ends_with("\r\n") ? 2 : 1));
+      const bool crlf_end = line.ends_with("\r\n");
+      crlf = (crlf_end || file.lf_ends()) && !s.follow_includes;
+      std::string_view text = line.substr(0, line.size() - (crlf_end ? 2 : 1));
       if (controls)
         text = LinePreparer(s.page_eject_code, batch).prepare(text, true, s.line_buffer);
       if (may_be_include(text)) break;
@@ -114,13 +132,27 @@ int list_whole_lines(Ctx& c, SourceFile& file) {
         break;
       }
       length += line.size();
-      listing_write_line(c, text);
+      if (controls) {
+        listing_write(c, unsent);
+        unsent = {};
+        listing_write_line(c, text);
+        continue;
+      }
+      if (unsent.empty()) unsent = line.substr(0, 0);
+      if (crlf_end) {
+        unsent = {unsent.data(), unsent.size() + line.size()};
+      } else {
+        // The lines before it and its text in one copy, then its new line end.
+        listing_write_line(c, {unsent.data(), unsent.size() + text.size()});
+        unsent = {};
+      }
     }
     if (lines == 0) return listed;
     s.lines_read[s.include_level] += lines;
     if (!wrapped.empty()) {
       TextPrinter(c, s.page_width).finish(wrapped);
     } else {
+      listing_write(c, unsent);
       // As for each line: the lines left seen before the last one is counted.
       s.lines_left_seen = page_advance(c, lines - 1);
     }

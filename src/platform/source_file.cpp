@@ -23,8 +23,6 @@ constexpr size_t kBufferSize = 64 * 1024;
 constexpr char kCarriageReturn = 13;
 constexpr char kLineFeed = 10;
 constexpr char kEndOfFile = 26;
-// A line that plain_lines copies with a new line end goes in blocks of this many bytes.
-constexpr size_t kCopyBlock = SourceFile::kCopySlack;
 
 }  // namespace
 
@@ -49,7 +47,8 @@ int SourceFile::open(const std::string& host_path, LineEnds line_ends) {
   bytes_read_ = 0;
   line_ends_ = line_ends;
   lf_ends_ = line_ends == LineEnds::unix;
-  if (buf_.size() != kBufferSize + kScanSlack) buf_.resize(kBufferSize + kScanSlack, 0);
+  if (buf_.size() != kBufferSize + kCopySlack) buf_.resize(kBufferSize + kCopySlack, 0);
+  controls_.reserve(kBufferSize / 64);
   pos_ = len_ = eof_mark_ = 0;
   eof_ = false;
   skip_lf_ = false;
@@ -63,6 +62,7 @@ void SourceFile::close() {
   eof_ = false;
   skip_lf_ = false;
   buf_.resize(0, 0);
+  std::vector<uint64_t>().swap(controls_);
 }
 
 int SourceFile::fill() {
@@ -79,8 +79,6 @@ int SourceFile::fill() {
     if (n < 0) return kDeviceIoError;
     pos_ = 0;
     len_ = static_cast<size_t>(n);
-    // A control code after the data ends plain_lines' search.
-    buf_[len_] = 0;
     bytes_read_ += len_;
     eof_ = n == 0;
     const void* mark = std::memchr(buf_.data(), kEndOfFile, len_);
@@ -91,7 +89,24 @@ int SourceFile::fill() {
                  std::memchr(buf_.data(), kCarriageReturn, len_) == nullptr;
       line_ends_ = lf_ends_ ? LineEnds::unix : LineEnds::dos;
     }
+    index_controls();
     return 0;
+  }
+}
+
+// The buffer's control codes as bits, found in one pass, so that the lines that hold
+// none are told apart without a search of their own.
+void SourceFile::index_controls() {
+  // Every word is written: no clearing beforehand.
+  controls_.resize((len_ + 63) / 64);
+  size_t whole = len_ / 64;
+  for (size_t word = 0; word < whole; ++word)
+    controls_[word] = control_bits64(buf_.data() + 64 * word);
+  if (whole < controls_.size()) {
+    uint64_t bits = 0;
+    for (size_t i = 64 * whole; i < len_; ++i)
+      if (static_cast<uint8_t>(buf_[i]) < 32) bits |= uint64_t{1} << (i % 64);
+    controls_[whole] = bits;
   }
 }
 
@@ -119,12 +134,11 @@ std::string_view SourceFile::take_piece(size_t most, bool& line_end) {
   // The text of this buffer ends at its first code 26. The line end is the first control
   // code that is a CR, or an LF read the unix way.
   const size_t limit = std::min(start + most, eof_mark_);
-  const std::string_view text(buf_.data(), limit);
-  size_t end = find_control_byte(text, start);
+  size_t end = next_control(start, limit);
   piece_controls_ = false;
   while (end < limit && buf_[end] != kCarriageReturn && !(lf_ends_ && buf_[end] == kLineFeed)) {
     piece_controls_ = true;
-    end = find_control_byte(text, end + 1);
+    end = next_control(end + 1, limit);
   }
   line_end = end < limit;
   if (!line_end) {
@@ -138,60 +152,6 @@ std::string_view SourceFile::take_piece(size_t most, bool& line_end) {
   else if (buf_[pos_] == kLineFeed)
     ++pos_;
   return {buf_.data() + start, end - start};
-}
-
-size_t SourceFile::plain_lines(size_t from, size_t most, int& lines, char* out,
-                               size_t& written) const {
-  const char* const buf = buf_.data();
-  const size_t start = pos_ + from;
-  size_t line = start;    // where the next line begins
-  size_t copied = start;  // the bytes before this are at `out` already
-  char* to = out;
-  int found = 0;
-  // The blocks are aligned to the buffer's start (and so to a cache line). A control
-  // code ends the data of the buffer (code 26, or the mark after the data), so the
-  // search needs no other bound.
-  size_t block = start / 64 * 64;
-  uint64_t bits = control_bits64(buf + block) & (~uint64_t{0} << (start % 64));
-  while (found < lines) {
-    if (bits == 0) {
-      block += 64;
-      // The line is too long already.
-      if (block - line > most) break;
-      bits = control_bits64(buf + block);
-      // The LF of a CR LF that ended the block before.
-      if (line > block) bits &= bits - 1;
-      continue;
-    }
-    const size_t end = block + static_cast<size_t>(__builtin_ctzll(bits));
-    if (end - line > most) break;
-    bits &= bits - 1;
-    size_t next = end + 1;
-    if (buf[end] == kCarriageReturn && buf[next] == kLineFeed) {
-      // The usual line: copied as it stands, with the lines before and after it.
-      ++next;
-      bits &= bits - 1;
-    } else if ((buf[end] == kCarriageReturn && next < len_) ||
-               (buf[end] == kLineFeed && lf_ends_)) {
-      // A lone CR (not the last byte of the buffer, whose LF may come with the next
-      // load), or an LF read the unix way: the text, then a CR LF.
-      for (size_t i = 0; i < end - copied; i += kCopyBlock)
-        std::memcpy(to + i, buf + copied + i, kCopyBlock);
-      to += end - copied;
-      *to++ = kCarriageReturn;
-      *to++ = kLineFeed;
-      copied = next;
-    } else {
-      break;  // a tab or another control code: the line is prepared
-    }
-    ++found;
-    line = next;
-  }
-  std::memcpy(to, buf + copied, line - copied);
-  to += line - copied;
-  lines = found;
-  written = static_cast<size_t>(to - out);
-  return line - start;
 }
 
 void SourceFile::wait_for_data(int ms) const {

@@ -7,10 +7,11 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "platform/control_bytes.h"
 #include "platform/page_buffer.h"
 
 namespace stelvan {
@@ -61,12 +62,11 @@ class SourceFile {
     // The text of this buffer ends at its first code 26.
     size_t limit = std::min(eof_mark_, at + most + 1);
     if (at >= limit) return {};
-    const std::string_view text(buf_.data(), limit);
     controls = false;
-    size_t end = find_control_byte(text, at);
+    size_t end = next_control(at, limit);
     while (end < limit && buf_[end] != '\r' && !(buf_[end] == '\n' && lf_ends_)) {
       controls = true;
-      end = find_control_byte(text, end + 1);
+      end = next_control(end + 1, limit);
     }
     if (end == limit) return {};
     if (buf_[end] == '\n') return {buf_.data() + at, end - at + 1};
@@ -74,31 +74,62 @@ class SourceFile {
     if (end + 1 == len_) return {};
     return {buf_.data() + at, end - at + (buf_[end + 1] == '\n' ? 2 : 1)};
   }
-  // Readable bytes after the read buffer's data, so that it can be looked at in whole
-  // blocks of 64 bytes.
-  static constexpr size_t kScanSlack = 64;
-  // The bytes after those written that plain_lines may overwrite at `out`.
-  static constexpr size_t kCopySlack = 16;
-  // The fast path of the listing, for plain lines: after load() gave 0, the lines that
-  // begin `from` bytes after the next one, as many as follow one another (at most
-  // `lines`, which then tells how many), that the buffer holds whole, with no control
-  // code but their line end and at most `most` characters before it. Each is copied to
-  // `out` with a CR LF line end, which needs room for `lines` * (most + 2) bytes and
-  // kCopySlack more; returns
-  // the bytes of the lines with their own line ends (nothing is passed over) and in
+  // After load() gave 0: the lines that begin `from` bytes after the next one and end in
+  // CR LF, as many as follow one another (at most `lines`, which then tells how many),
+  // each held whole by the buffer with no other control code and at most `most`
+  // characters before its CR LF; empty when there is none. Nothing is passed over.
+  std::string_view plain_lines(size_t from, size_t most, int& lines) const {
+    const size_t start = pos_ + from;
+    size_t at = start;
+    int found = 0;
+    while (found < lines && at < eof_mark_) {
+      // The text of this buffer ends at its first code 26; a CR needs its LF in it.
+      const size_t limit = std::min(eof_mark_, at + most + 1);
+      size_t end = next_control(at, limit);
+      if (end == limit || end + 1 >= eof_mark_ || buf_[end] != '\r' || buf_[end + 1] != '\n') break;
+      at = end + 2;
+      ++found;
+    }
+    lines = found;
+    return {buf_.data() + start, at - start};
+  }
+  // Readable bytes after every line the read buffer gives, so that a short line can be
+  // copied in one block of a fixed size.
+  static constexpr size_t kCopySlack = 128;
+  // After load() gave 0, for a file read the unix way: as plain_lines, for lines that end
+  // in a line feed alone, each copied to `out` with a CR LF in place of its line feed.
+  // `out` has room for `lines` lines of `most` characters with their CR LF, and
+  // kCopySlack bytes more. Returns the bytes of the lines with their line feeds, and in
   // `written` the bytes put at `out`.
-  //
-  // Such a line needs no preparation: it is printed as it stands. The buffer is looked at
-  // 64 bytes at a time, one bit for each byte below 32 (the line ends, tabs and the other
-  // control codes in one go), and every bit decides: a CR LF end (or a lone CR; an LF
-  // too, read the unix way) closes a plain line when the line fits; anything else ends
-  // the run, and that line is left to the line preparer. A line with a CR LF end is its
-  // own copy, so a run of them is copied in one block; a line with another end is copied
-  // up to its text with the lines before it, and a CR LF put after it.
-  size_t plain_lines(size_t from, size_t most, int& lines, char* out, size_t& written) const;
+  size_t plain_lf_lines(size_t from, size_t most, int& lines, char* out, size_t& written) const {
+    const size_t start = pos_ + from;
+    size_t at = start;
+    char* to = out;
+    int found = 0;
+    while (found < lines && at < eof_mark_) {
+      const size_t limit = std::min(eof_mark_, at + most + 1);
+      size_t end = next_control(at, limit);
+      if (end == limit || buf_[end] != '\n') break;
+      // A line that may be longer than the block is copied as it is; the block's bytes
+      // after a shorter one are overwritten by what follows it.
+      if (most < kCopySlack)
+        std::memcpy(to, buf_.data() + at, kCopySlack);
+      else
+        std::memcpy(to, buf_.data() + at, end - at);
+      to += end - at;
+      to[0] = '\r';
+      to[1] = '\n';
+      to += 2;
+      at = end + 1;
+      ++found;
+    }
+    lines = found;
+    written = static_cast<size_t>(to - out);
+    return at - start;
+  }
   // Whether a line feed alone ends a line (the file is read the unix way).
   bool lf_ends() const { return lf_ends_; }
-  // Passes over n bytes that short_line or plain_lines gave.
+  // Passes over n bytes that short_line, plain_lines or plain_lf_lines gave.
   void pass_over(size_t n) { pos_ += n; }
   // Waits up to ms milliseconds for a pipe or device to have data.
   void wait_for_data(int ms) const;
@@ -109,12 +140,26 @@ class SourceFile {
 
  private:
   int load_more();
+  // The first control code of the buffer at or after `at`; `limit` (at most len_) when
+  // there is none before it.
+  size_t next_control(size_t at, size_t limit) const {
+    if (at >= limit) return limit;
+    size_t word = at / 64;
+    uint64_t bits = controls_[word] & (~uint64_t{0} << (at % 64));
+    while (bits == 0) {
+      if (++word * 64 >= limit) return limit;
+      bits = controls_[word];
+    }
+    return std::min(limit, word * 64 + static_cast<size_t>(__builtin_ctzll(bits)));
+  }
   int fill();  // 0 (bytes read, or the end of the data), kNoDataYet or 57
+  void index_controls();
   int fd_ = -1;
   bool waits_ = false;  // a pipe or device: data may come later
   LineEnds line_ends_ = LineEnds::dos;
-  bool lf_ends_ = false;  // a line feed alone ends a line (the unix way)
-  PageBuffer buf_;
+  bool lf_ends_ = false;            // a line feed alone ends a line (the unix way)
+  PageBuffer buf_;                  // page-aligned, for the kernel's copies of the reads
+  std::vector<uint64_t> controls_;  // a bit for each byte below 32 in the buffer
   size_t pos_ = 0;
   size_t len_ = 0;
   size_t eof_mark_ = 0;  // where the first code 26 of the buffer is (len_ when none)

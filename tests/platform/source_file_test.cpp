@@ -183,7 +183,7 @@ TEST_F(SourceFileTest, RunsOfLinesWithLfEndsAreCopiedWithCrLfEnds) {
     int lines = 64;
     std::string out(64 * (width + 2) + SourceFile::kCopySlack, '\0');
     size_t written = 0;
-    size_t taken = file.plain_lines(0, width, lines, out.data(), written);
+    size_t taken = file.plain_lf_lines(0, width, lines, out.data(), written);
     if (lines == 0) break;
     copied.append(out, 0, written);
     file.pass_over(taken);
