@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Times the whole program, listing to a file printer, side by side with a floor program
-# (bench/floor_copy.cpp: reads the file in 256 KiB blocks, looks for CR with memchr and
-# writes the blocks out), `cat FILE > OUT` and `expand -t8 FILE | pr -l66 -w96 > OUT`,
-# and the text printer (--lpt1=text:OUT) beside the raw listing, on generated data:
+# Times the whole program, listing to a file printer and to a pipe, side by side with the
+# floor program (bench/floor_copy.cpp: reads the file in 64 KiB blocks, the lister's read
+# size, into a page-aligned buffer, looks for each CR with memchr and writes the blocks
+# out) and `cat`, each to a file and to a pipe (read by `cat > /dev/null`), with
+# `expand -t8 FILE | pr -l66 -w96 > OUT`, and the text printer (--lpt1=text:OUT) beside
+# the raw listing, on generated data:
 #   TYPICAL.BAS  100 MB of typical BASIC text: lines of 68 bytes on average (CR LF
 #                included), one in ten indented with tabs, one in twenty longer than the
 #                page width 96
@@ -11,8 +13,9 @@
 #   LINE10M.BAS  one line of 10 MB;  LINE1G.BAS  one line of 1 GB
 # The commands run one after the other in each round (paired runs), each after a sync (so that
 # no data written by the one before is still going to the disk); the script prints
-# the medians of their times and of the ratios per round, the program's peak memory and
-# the machine's load. Then it measures only the program's peak memory for NOCR.BAS read
+# the medians of their CPU times (user and system, of the command alone, not of the
+# pipe's reader) and wall times, the medians of the ratios per round, the program's peak
+# memory and the machine's load. Then it measures only the program's peak memory for NOCR.BAS read
 # the DOS way (one line of 200 MB) and for an endless source (/dev/zero, stopped after a
 # few seconds); and the start-up: a one-line file in a folder of 5,000 files against
 # the same in an empty folder, paired, with the folders the program reads (by strace,
@@ -75,18 +78,28 @@ def one_line(path, size):
         f.write(chunk * (size // len(chunk) + 1) + b"\r\n")
     os.replace(path + ".part", path)
 
-def run(argv, stdin=b"", stdout=None):
-    """Wall time of one command, which starts with no written data of the commands before
-    it still waiting to go to the disk (the system's writing of that back would fall into
-    its time, more or less at random)."""
+def run(argv, stdin=b"", stdout=None, pipe=False):
+    """Wall time and CPU time of one command, which starts with no written data of the
+    commands before it still waiting to go to the disk (the system's writing of that back
+    would fall into its time, more or less at random). With pipe, its output goes to a
+    pipe read by `cat > /dev/null` (whose time is not counted as the command's CPU time)."""
     os.sync()
     start = time.perf_counter()
+    reader = None
+    if pipe:
+        reader = subprocess.Popen(["cat"], stdin=subprocess.PIPE, stdout=subprocess.DEVNULL)
+        stdout = reader.stdin
     p = subprocess.Popen(argv, stdin=subprocess.PIPE, stdout=stdout or subprocess.DEVNULL,
                          stderr=subprocess.DEVNULL)
+    if reader:
+        reader.stdin.close()
     p.stdin.write(stdin)
     p.stdin.close()
-    p.wait()
-    return time.perf_counter() - start
+    _, _, usage = os.wait4(p.pid, 0)
+    p.returncode = 0
+    if reader:
+        reader.wait()
+    return time.perf_counter() - start, usage.ru_utime + usage.ru_stime
 
 def peak_mib(argv, stdin=b"", seconds=None):
     """Peak memory of one command, from GNU time (which starts it from a small process of
@@ -141,30 +154,33 @@ del lines
 one = os.path.join(data, "ONE.BAS")
 with open(one, "wb") as f:
     f.write(b"PRINT 1\r\n")
-start_up = statistics.median(run(lister("ONE.BAS", fresh(out)), keys) for _ in range(rounds))
+start_up = statistics.median(run(lister("ONE.BAS", fresh(out)), keys)[1] for _ in range(rounds))
 load = os.getloadavg()
 print(f"{os.uname().machine}, {os.cpu_count()} processors, load {load[0]:.1f} {load[1]:.1f}"
       f" {load[2]:.1f} (1, 5, 15 minutes); {rounds} rounds (3 for LINE1G.BAS);"
-      f" a one-line file takes {start_up * 1000:.1f} ms")
-print(f"{'file':12} {'MiB':>5} {'lister s':>9} {'ns/byte':>8} {'peak MiB':>9} {'floor s':>8}"
-      f" {'cat s':>6} {'expand|pr s':>12} {'x floor':>8} {'x cat':>6} {'expand|pr / lister':>19}"
-      f" {'text s':>7} {'text / raw':>11}")
-print("  (ns/byte: the lister's time beyond that of a one-line file, per byte of the file;"
-      " text: --lpt1=text:OUT, TYPICAL.BAS only)")
+      f" a one-line file takes {start_up * 1000:.1f} ms of CPU time")
+print("CPU times (user and system) and wall times in seconds, medians; ratios: medians of the"
+      " ratios per round")
+print(f"{'file':12} {'to':5} {'lister cpu':>10} {'wall':>6} {'floor cpu':>9} {'wall':>6}"
+      f" {'cat cpu':>7} {'wall':>6} {'x floor cpu':>11} {'wall':>5} {'x cat cpu':>9} {'wall':>5}")
 
 def ratio(a, b):
     return statistics.median(x / y for x, y in zip(a, b))
 
+extras = []
 for name, _ in files:
     path = os.path.join(data, name)
     size = os.path.getsize(path)
-    times = {"lister": [], "floor": [], "cat": [], "pipe": [], "text": []}
+    times = {k: [] for k in ("lister", "floor", "cat", "lister|", "floor|", "cat|", "pipe", "text")}
     with_text = name == "TYPICAL.BAS"
     for _ in range(3 if name == "LINE1G.BAS" else rounds):
         times["lister"].append(run(lister(name, fresh(out)), keys))
         times["floor"].append(run([floor, path, fresh(out)]))
         with open(fresh(out), "wb") as o:
             times["cat"].append(run(["cat", path], stdout=o))
+        times["lister|"].append(run(lister(name, "-"), keys, pipe=True))
+        times["floor|"].append(run([floor, path, "-"], pipe=True))
+        times["cat|"].append(run(["cat", path], pipe=True))
         with open(fresh(out), "wb") as o:
             os.sync()
             start = time.perf_counter()
@@ -173,18 +189,26 @@ for name, _ in files:
             e.stdout.close()
             p.wait()
             e.wait()
-            times["pipe"].append(time.perf_counter() - start)
+            times["pipe"].append((time.perf_counter() - start, 0))
         if with_text:
             times["text"].append(run(lister(name, "text:" + fresh(out)), keys))
     peak = peak_mib(lister(name, fresh(out)), keys)
-    med = {k: statistics.median(v) if v else 0 for k, v in times.items()}
-    text = (f" {med['text']:7.3f} {ratio(times['text'], times['lister']):10.2f}x" if with_text
-            else "")
-    print(f"{name:12} {size / 2**20:5.0f} {med['lister']:9.3f}"
-          f" {(med['lister'] - start_up) / size * 1e9:8.2f} {peak:9.1f} {med['floor']:8.3f}"
-          f" {med['cat']:6.3f} {med['pipe']:12.3f} {ratio(times['lister'], times['floor']):7.2f}x"
-          f" {ratio(times['lister'], times['cat']):5.2f}x"
-          f" {ratio(times['pipe'], times['lister']):18.1f}x{text}")
+    col = lambda k, i: [t[i] for t in times[k]]
+    med = lambda k, i: statistics.median(col(k, i))
+    for to, suffix in (("file", ""), ("pipe", "|")):
+        l, f, c = "lister" + suffix, "floor" + suffix, "cat" + suffix
+        print(f"{name:12} {to:5} {med(l, 1):10.3f} {med(l, 0):6.3f} {med(f, 1):9.3f}"
+              f" {med(f, 0):6.3f} {med(c, 1):7.3f} {med(c, 0):6.3f}"
+              f" {ratio(col(l, 1), col(f, 1)):10.2f}x {ratio(col(l, 0), col(f, 0)):4.2f}x"
+              f" {ratio(col(l, 1), col(c, 1)):8.2f}x {ratio(col(l, 0), col(c, 0)):4.2f}x")
+    text = (f", text printer {med('text', 1):.3f} s CPU, {ratio(col('text', 1), col('lister', 1)):.2f}x"
+            f" the raw listing's CPU time ({ratio(col('text', 0), col('lister', 0)):.2f}x wall)"
+            if with_text else "")
+    extras.append(f"  {name}: {size / 2**20:.0f} MiB, peak {peak:.1f} MiB,"
+                  f" {(med('lister', 1) - start_up) / size * 1e9:.2f} ns CPU a byte beyond the"
+                  f" start-up, expand | pr {med('pipe', 0):.3f} s wall"
+                  f" ({ratio(col('pipe', 0), col('lister', 0)):.1f}x the lister){text}")
+print("\n".join(extras))
 fresh(out)
 
 print("\npeak memory only:")
@@ -221,8 +245,8 @@ def start(folder):
 
 times = {"empty": [], "crowded": []}
 for _ in range(max(rounds, 21)):
-    times["empty"].append(run(start(empty), keys))
-    times["crowded"].append(run(start(crowded), keys))
+    times["empty"].append(run(start(empty), keys)[0])
+    times["crowded"].append(run(start(crowded), keys)[0])
 print(f"\nstart-up, prog.bas by its host path ({max(rounds, 21)} paired rounds):"
       f" in an empty folder {statistics.median(times['empty']) * 1000:.1f} ms, in a folder of"
       f" 5,000 files {statistics.median(times['crowded']) * 1000:.1f} ms:"

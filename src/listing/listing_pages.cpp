@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstdint>
 
 #include "listing/line_preparation.h"
@@ -78,8 +79,15 @@ void count_listing_line(Ctx& c) {
   RunState& s = c.st;
   int left = page_advance(c, 1);
   if (left == s.printable_lines) {
-    print_banner(c, " Line Count " + str_text(s.lines_read[s.include_level]) + " ",
-                 s.source_stack[s.include_level], 197, s.page_width, false);
+    // The title " Line Count " + STR$(lines) + " ", made in place: every page has one.
+    char title[32] = " Line Count ";
+    const int64_t lines = s.lines_read[s.include_level];
+    char* end = title + 12;
+    *end++ = lines < 0 ? '-' : ' ';
+    end = std::to_chars(end, title + sizeof title - 1, lines < 0 ? -lines : lines).ptr;
+    *end++ = ' ';
+    print_banner(c, {title, static_cast<size_t>(end - title)}, s.source_stack[s.include_level], 197,
+                 s.page_width, false);
   }
 }
 

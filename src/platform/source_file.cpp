@@ -47,7 +47,7 @@ int SourceFile::open(const std::string& host_path, LineEnds line_ends) {
   bytes_read_ = 0;
   line_ends_ = line_ends;
   lf_ends_ = line_ends == LineEnds::unix;
-  buf_.resize(kBufferSize + kCopySlack);
+  if (buf_.size() != kBufferSize + kCopySlack) buf_.resize(kBufferSize + kCopySlack, 0);
   controls_.reserve(kBufferSize / 64);
   pos_ = len_ = eof_mark_ = 0;
   eof_ = false;
@@ -61,7 +61,7 @@ void SourceFile::close() {
   pos_ = len_ = eof_mark_ = 0;
   eof_ = false;
   skip_lf_ = false;
-  std::vector<char>().swap(buf_);
+  buf_.resize(0, 0);
   std::vector<uint64_t>().swap(controls_);
 }
 

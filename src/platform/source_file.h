@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/page_buffer.h"
+
 namespace stelvan {
 
 // How source files end their lines: `dos` (a carriage return, the reading above),
@@ -155,8 +157,8 @@ class SourceFile {
   int fd_ = -1;
   bool waits_ = false;  // a pipe or device: data may come later
   LineEnds line_ends_ = LineEnds::dos;
-  bool lf_ends_ = false;  // a line feed alone ends a line (the unix way)
-  std::vector<char> buf_;
+  bool lf_ends_ = false;            // a line feed alone ends a line (the unix way)
+  PageBuffer buf_;                  // page-aligned, for the kernel's copies of the reads
   std::vector<uint64_t> controls_;  // a bit for each byte below 32 in the buffer
   size_t pos_ = 0;
   size_t len_ = 0;

@@ -27,7 +27,7 @@ void OutputChannel::note_failure(int error) {
 }
 
 void OutputChannel::grow(size_t n) {
-  buffer_.resize(std::max(end_ + n, 2 * buffer_.size()));
+  buffer_.resize(std::max(end_ + n, 2 * buffer_.size()), end_);
 }
 
 int OutputChannel::flush() {

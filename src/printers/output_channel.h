@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/page_buffer.h"
 #include "platform/sink.h"
 
 namespace stelvan {
@@ -91,7 +92,7 @@ class OutputChannel {
 
   std::unique_ptr<Sink> sink_;
   std::string device_;
-  std::string buffer_;  // its storage; the bytes put are the first end_
+  PageBuffer buffer_;  // its storage, page-aligned; the bytes put are the first end_
   size_t end_ = 0;
   size_t sent_ = 0;
   std::deque<std::pair<size_t, OutlineMark>> marks_;  // at their offsets in buffer_

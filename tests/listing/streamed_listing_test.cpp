@@ -1,9 +1,14 @@
 // Lines listed in pieces as they are read give the same bytes as the same lines listed
 // whole by a plain reference: random lines with lengths around the piece and read buffer
 // sizes, tabs and control codes at the edges, widths 16 to 255, each kind of page format
-// code and of line ends, batch files and followed include files.
+// code and of line ends, batch files and followed include files; and plain lines, copied
+// a run at a time, at every width from 1 to 256 on the corpus and on lines around the
+// width.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <random>
 
 #include "listing/listing_pages.h"
@@ -50,6 +55,7 @@ void reference_list_line(Ctx& c, const std::string& text) {
       if (s.lines_left_seen == 0)
         print_banner(c, "", s.source_stack[s.include_level], 197, s.page_width, false);
     }
+    if (s.page_width < 16) raise_error(kIllegalFunctionCall);
     count = reference_print_wrapped(c, text, s.page_width);
   } else {
     listing_write_line(c, text);
@@ -213,6 +219,103 @@ TEST(StreamedListing, MatchesTheWholeLineReference) {
     EXPECT_EQ(streamed.c.st.lines_read[1], reference.c.st.lines_read[1]);
     EXPECT_EQ(streamed.c.st.page_line_count, reference.c.st.page_line_count);
     EXPECT_EQ(streamed.c.st.lines_left_seen, reference.c.st.lines_left_seen);
+  }
+}
+
+// Every file of the corpus, one after the other; empty when there is no corpus.
+std::string corpus_text() {
+  std::string corpus = test::corpus_folder();
+  if (corpus.empty()) return "";
+  std::vector<std::filesystem::path> files;
+  for (auto& entry : std::filesystem::recursive_directory_iterator(corpus))
+    if (entry.is_regular_file() && entry.path().extension() != ".md") files.push_back(entry.path());
+  std::sort(files.begin(), files.end());
+  std::string text;
+  for (const auto& file : files) {
+    std::ifstream in(file, std::ios::binary);
+    text.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  return text;
+}
+
+// Lines around the page width, most of them plain (the fast path's lines), with each kind
+// of line end, empty lines, now and then a tab or a control code, and a long line.
+std::string lines_around(std::mt19937& rng, int width, size_t bytes) {
+  const std::string plain = "ABCDEFGHIJ abcdefghij 0123456789 :;,.+-><\"$%\xB3\xC4";
+  const std::string special[] = {"\t", "\f", "\x1b", std::string(1, '\0'), "\n"};
+  const std::string ends[] = {"\r\n", "\r\n", "\r\n", "\n", "\r"};
+  std::string text;
+  while (text.size() < bytes) {
+    const size_t w = static_cast<size_t>(width);
+    const size_t lengths[] = {0,     1,     w > 1 ? w - 2 : 0, w - 1, w, w, w,
+                              w + 1, w + 2, rng() % (2 * w)};
+    size_t n = rng() % 50 == 0 ? 300 + rng() % 5000 : lengths[rng() % std::size(lengths)];
+    std::string line;
+    for (size_t i = 0; i < n; ++i) line += plain[rng() % plain.size()];
+    if (!line.empty() && rng() % 20 == 0) line[rng() % line.size()] = special[rng() % 5][0];
+    text += line + ends[rng() % std::size(ends)];
+  }
+  return text;
+}
+
+// The listing of `file` as the program makes it, or as the reference does: the printed
+// bytes, then the number of the error that stopped it, if any.
+std::string listed(const Setting& set, const std::string& file, bool reference) {
+  Listing listing(set);
+  int error = 0;
+  try {
+    if (reference) {
+      for (const std::string& line : test::source_lines(file, set.line_ends)) {
+        listing.c.st.lines_read[1] += 1;
+        reference_list_line(listing.c, test::reference_prepare(line, set.eject, false));
+      }
+    } else {
+      listing.m.write_file("SRC.BAS", file);
+      open_source(listing.c, "C:\\SRC.BAS", 1);
+      do {
+        EXPECT_FALSE(list_source_line(listing.c));
+      } while (!source_at_end(listing.c, 1));
+    }
+  } catch (const BasicError& e) {
+    error = e.number;
+  }
+  const RunState& s = listing.c.st;
+  return listing.printed() + "\nerror " + std::to_string(error) + ", lines " +
+         std::to_string(s.lines_read[1]) + ", on the page " + std::to_string(s.page_line_count) +
+         ", left " + std::to_string(s.lines_left_seen);
+}
+
+TEST(StreamedListing, PlainLinesAtEveryWidthMatchTheReference) {
+  const std::string corpus = corpus_text();
+  std::mt19937 rng(20261231);
+  size_t at = 0;  // the next slice of the corpus: all of it over the widths
+  const size_t slice = corpus.size() / 512 + 1;
+  for (int width = 1; width <= 256; ++width) {
+    for (LineEnds mode : {LineEnds::dos, LineEnds::unix}) {
+      // A narrow page has no room for the line-count header: page format control off.
+      Setting set{
+          width, 5 + static_cast<int>(rng() % 60), width >= 40 ? "\f" : "", ".BAS", false, false,
+          mode};
+      std::string file = corpus.substr(std::min(at, corpus.size()), slice) +
+                         lines_around(rng, width, width % 16 == 0 ? kReadBuffer - 9000 : 6000);
+      if (width % 16 == 0) {
+        // Plain lines up to the end of the first read buffer, the last of them with its
+        // CR as the buffer's last byte and its LF in the next load; then more lines.
+        size_t room = kReadBuffer - file.size();
+        const size_t w = static_cast<size_t>(width);
+        while (room - 1 > w) {
+          size_t n = room >= w + 3 ? w : 0;
+          file += std::string(n, 'w') + "\r\n";
+          room -= n + 2;
+        }
+        file += std::string(room - 1, 'z') + "\r\n" + lines_around(rng, width, kReadBuffer);
+      }
+      at += slice;
+      SCOPED_TRACE(::testing::Message() << "width " << width << ", line ends "
+                                        << (mode == LineEnds::dos ? "dos" : "unix"));
+      std::string want = listed(set, file, true), have = listed(set, file, false);
+      ASSERT_TRUE(have == want) << first_difference(have, want);
+    }
   }
 }
 
