@@ -93,6 +93,22 @@ PrinterTarget PrinterPorts::target_of(const std::string& port) const {
   return path_target(join_host(start_folder_, port + ".PRN"));
 }
 
+std::string PrinterPorts::where(std::string_view port) const {
+  std::string device = device_of(port);
+  if (device.empty() || factories_.count(device) != 0) return "";
+  PrinterTarget target = target_of(device);
+  switch (target.transport) {
+    case Transport::screen:
+      return "";
+    case Transport::command:
+      return "|" + target.command;
+    case Transport::standard_output:
+      return "standard output";
+    default:
+      return target.path;
+  }
+}
+
 OpenedSink PrinterPorts::open(std::string_view name, Drives& drives, Screen& screen,
                               const PaperSetup& paper) {
   std::string device = device_of(name);

@@ -44,6 +44,10 @@ class PrinterPorts {
                   const PaperSetup& paper = {});
   // One report for every host target opened, in order.
   const std::vector<std::shared_ptr<PrinterReport>>& reports() const { return reports_; }
+  // Where a port writes, for the lines that tell of its failures: the host path, the
+  // printer command after its "|", or "standard output"; "" for the screen and for a
+  // sink of the factory's.
+  std::string where(std::string_view port) const;
 
  private:
   // The port's target: the one mapped, else its own (the screen, the host's parallel

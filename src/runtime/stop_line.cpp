@@ -52,6 +52,9 @@ std::string stop_line(const Ctx& c, std::string_view cause) {
   const int32_t line = s.include_level >= 1 ? s.lines_read[static_cast<size_t>(level)] : 0;
   std::string printer = device_of(s.printer_device);
   if (printer.empty()) printer = s.printer_device;
+  // A port is named with where it writes, which its number does not tell.
+  if (std::string where = c.io.printer_ports.where(printer); !where.empty())
+    printer += " (" + where + ")";
   std::string subject = s.printer_failed    ? "printer " + printer
                         : s.opening.empty() ? std::string()
                                             : "include file '" + s.opening + "'";

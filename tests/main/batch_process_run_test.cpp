@@ -155,6 +155,17 @@ TEST(BatchProcess, FailuresAreOneLineEachAndTheStatusSaysSo) {
             "stelvan: cannot open '" + f.at("missing.bas") + "': No such file or directory\n");
 }
 
+// A printer that fails is named with where it writes.
+TEST(BatchProcess, APrinterFailureNamesTheTarget) {
+  BatchFiles f;
+  const std::string missing = f.dir + "/no/such/folder/out.pdf";
+  auto run = test::run_process(batch_run({"-o", "pdf:" + missing, f.at("A.BAS")}));
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find(": printer LPT1 (" + missing + "): 76 PATH NOT FOUND\n"),
+            std::string::npos)
+      << run.err;
+}
+
 // A document spooled for a printer command is one job: handed to the command once; when
 // the command fails, so does the run, and the last line says the listing was not printed.
 TEST(BatchProcess, AFailingSpooledCommandRunsOnceAndTheRunFails) {
@@ -173,7 +184,9 @@ TEST(BatchProcess, AFailingSpooledCommandRunsOnceAndTheRunFails) {
     EXPECT_NE(job.find(form == "pdf:" ? "%%EOF" : "END LISTING"), std::string::npos)
         << "the whole document";
     std::filesystem::remove(jobs[0]);
-    EXPECT_NE(run.err.find("printer LPT1: 57 DEVICE I/O ERROR\n"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("printer LPT1 (|" + command + "): 57 DEVICE I/O ERROR\n"),
+              std::string::npos)
+        << run.err;
     EXPECT_NE(run.err.find("stelvan: the listing was not printed: the command \"" + command +
                            "\" failed (LPT1, " + (form == "pdf:" ? "PDF" : "text") + ", "),
               std::string::npos)
