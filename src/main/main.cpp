@@ -175,7 +175,7 @@ int take_source_files(HostOptions& options, Platform& io, const std::string& sta
   for (const std::string& name : options.source_files) {
     CommandLineFile file = command_line_file(io.drives, name, start_folder);
     if (file.dos_path.empty()) {
-      std::cerr << "stelvan: cannot open '" << name << "': " << file.problem << "\n";
+      std::cerr << "stelvan: cannot open '" << masked_host_name(name) << "': " << file.problem << "\n";
       if (!options.batch) return 1;
       ++io.run.files_refused;
       continue;
@@ -213,7 +213,8 @@ void take_run_options(const HostOptions& options, Platform& io) {
   io.command_tail = options.command_tail;
   io.line_ends = options.line_ends;
   io.qb_includes = options.qb_includes;
-  io.program_path = settings_program_path(own_path());
+  // Batch mode saves no settings, so it makes no folder for them.
+  io.program_path = settings_program_path(own_path(), !options.batch);
 }
 
 // The host set-up, step by step: the options, the log, the configuration, the targets,

@@ -169,6 +169,7 @@ TEST(BatchProcess, AFailingSpooledCommandRunsOnceAndTheRunFails) {
     EXPECT_NE(job.find(form == "pdf:" ? "%%EOF" : "END LISTING"), std::string::npos)
         << "the whole document";
     std::filesystem::remove(jobs[0]);
+    // A document's bytes are not the listing's: no count of them.
     EXPECT_NE(run.err.find("printer LPT1: 57 DEVICE I/O ERROR\n"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("stelvan: the listing was not printed: the command \"" + command +
                            "\" failed (LPT1, " + (form == "pdf:" ? "PDF" : "text") + ", "),
