@@ -175,7 +175,8 @@ int take_source_files(HostOptions& options, Platform& io, const std::string& sta
   for (const std::string& name : options.source_files) {
     CommandLineFile file = command_line_file(io.drives, name, start_folder);
     if (file.dos_path.empty()) {
-      std::cerr << "stelvan: cannot open '" << masked_host_name(name) << "': " << file.problem << "\n";
+      std::cerr << "stelvan: cannot open '" << masked_host_name(name) << "': " << file.problem
+                << "\n";
       if (!options.batch) return 1;
       ++io.run.files_refused;
       continue;

@@ -13,6 +13,10 @@ namespace stelvan {
 
 namespace {
 
+// How long a command that no longer reads may take to end by itself (to write out what
+// it has read) before it is ended.
+constexpr int kClosingGraceMs = 500;
+
 // A reader of the pipe whose write end is `fd`, opened through /proc without blocking;
 // -1 where that cannot be done.
 int open_pipe_reader(int fd) {
@@ -123,6 +127,7 @@ class CommandSink : public Sink {
     if (reader_gone) {
       // Whatever it started is ended too, and the bytes it left in the pipe are kept for
       // the command started again at a retry.
+      run_.ended(kClosingGraceMs);
       run_.stop();
       take_unread(open_pipe_reader(fd_));
       close_input();

@@ -160,8 +160,8 @@ OpenedSink open_file_sink(const std::string& host_path, char drive,
   }
   report->old_kept = exists;
   report->opened = true;
-  return OpenedSink::opened(std::make_unique<FileSink>(fd, drive, temp,
-                                                       replacement ? path : std::string(), report));
+  return OpenedSink::opened(
+      std::make_unique<FileSink>(fd, drive, temp, replacement ? path : std::string(), report));
 }
 
 }  // namespace stelvan

@@ -37,7 +37,8 @@ std::string report_text(const std::vector<std::shared_ptr<PrinterReport>>& repor
         text += ", stopped before its end";
       text += "\n";
     }
-    if (!r->problem.empty()) text += "stelvan: " + r->device + ": " + masked_host_name(r->problem) + "\n";
+    if (!r->problem.empty())
+      text += "stelvan: " + r->device + ": " + masked_host_name(r->problem) + "\n";
     if (!r->command.empty() && !r->ended.empty() && (!r->ended_well || !r->messages.empty())) {
       text += "stelvan: the printer command " + command + " ended with " + r->ended;
       text += r->messages.empty() ? "\n" : "; it said:\n" + r->messages;

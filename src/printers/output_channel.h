@@ -101,7 +101,7 @@ class OutputChannel {
   std::string buffer_;  // its storage; the bytes put are the first end_
   size_t end_ = 0;
   size_t sent_ = 0;
-  size_t accepted_ = 0;  // bytes the sink took since it was attached
+  size_t accepted_ = 0;                               // bytes the sink took since it was attached
   std::deque<std::pair<size_t, OutlineMark>> marks_;  // at their offsets in buffer_
   std::optional<DeviceFailure> failure_;
 };

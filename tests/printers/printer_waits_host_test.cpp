@@ -127,6 +127,21 @@ bool process_gone(const std::string& pid_file) {
   return pid > 0 && ::kill(pid, 0) != 0;
 }
 
+// The same for a process that is not the test's child: killed, it is gone, or a zombie
+// until whoever adopted it reaps it; looked at a bounded number of times.
+bool child_gone(const std::string& pid_file) {
+  const std::string stat =
+      "/proc/" + std::to_string(std::atoi(test::read_file(pid_file).c_str())) + "/stat";
+  for (int look = 0; look < 200; ++look) {
+    std::string text = test::read_file(stat);
+    size_t paren = text.rfind(')');
+    if (text.empty() || (paren != std::string::npos && text.compare(paren, 4, ") Z ") == 0))
+      return true;
+    std::this_thread::sleep_for(milliseconds(5));
+  }
+  return false;
+}
+
 TEST_F(PrinterWaitsHost, ACommandThatNeverEndsTimesOutAndIsEndedAtTheStop) {
   for (bool stop : {false, true}) {
     SCOPED_TRACE(stop ? "stop" : "time-out");
@@ -156,24 +171,110 @@ TEST_F(PrinterWaitsHost, ACommandThatNeverEndsTimesOutAndIsEndedAtTheStop) {
   EXPECT_TRUE(process_gone(pid));
 }
 
-TEST_F(PrinterWaitsHost, ACommandThatEndsEarlyIsStartedAgainAtTheRetry) {
-  const std::string out = at("printed");
-  OutputChannel channel;
-  ASSERT_TRUE(open_channel(channel, "|sh -c 'head -c 100 >>" + out + "'"));
+// n bytes of a listing, in which no run of 26 bytes repeats the one before.
+std::string numbered_bytes(size_t n) {
   std::string data;
-  for (int i = 0; i < 400000; ++i) data += static_cast<char>('a' + i % 26);
+  for (size_t i = 0; i < n; ++i) data += static_cast<char>('a' + (i + i / 26) % 26);
+  return data;
+}
+
+TEST_F(PrinterWaitsHost, ACommandThatEndsEarlyIsStartedAgainOnlyAtTheRetry) {
+  // Each start is counted; the command reads 100 bytes and goes.
+  const std::string data = numbered_bytes(400000);
+  for (bool retry : {true, false}) {
+    SCOPED_TRACE(retry ? "retry" : "stop");
+    const std::string out = at(retry ? "printed" : "printed.stop");
+    const std::string starts = at(retry ? "starts" : "starts.stop");
+    OutputChannel channel;
+    ASSERT_TRUE(open_channel(
+        channel, "|sh -c 'echo start >>" + starts + "; exec head -c 100 >>" + out + "'"));
+    channel.put(data);
+    EXPECT_EQ(channel.flush(), kDeviceIoError);
+    EXPECT_EQ(test::read_file(out), data.substr(0, 100));
+    if (retry) {
+      // A new command takes the bytes the first did not read, then those not yet sent.
+      EXPECT_EQ(channel.flush(), kDeviceIoError);
+      EXPECT_EQ(test::read_file(out), data.substr(0, 200));
+      EXPECT_EQ(test::read_file(starts), "start\nstart\n");
+    } else {
+      // The run stops (Q, batch mode): no command is started again.
+      channel.stop_waiting();
+      EXPECT_EQ(channel.close(), kDeviceIoError);
+      EXPECT_EQ(test::read_file(starts), "start\n");
+    }
+    channel.discard();
+    EXPECT_TRUE(ports.reports().back()->cut_short);
+  }
+}
+
+// A command that exits, well or not, before it has read a listing that fits in its pipe
+// has not printed it: 57, and the retry gives a new one the rest.
+TEST_F(PrinterWaitsHost, ACommandThatExitsBeforeReadingItAllHasNotPrintedIt) {
+  const std::string data = numbered_bytes(50000);
+  for (const char* status : {"0", "3"}) {
+    SCOPED_TRACE(status);
+    const std::string out = at(std::string("early.") + status);
+    OutputChannel channel;
+    ASSERT_TRUE(open_channel(channel, "|sh -c 'head -c 30000 >>" + out + "; exit " + status + "'"));
+    channel.put(data);
+    ASSERT_EQ(channel.flush(), 0) << "all of it is in the pipe";
+    EXPECT_EQ(channel.close(), kDeviceIoError);
+    EXPECT_EQ(test::read_file(out), data.substr(0, 30000));
+    EXPECT_TRUE(ports.reports().back()->cut_short);
+    EXPECT_NE(report_text(ports.reports()).find("), stopped before its end\n"), std::string::npos)
+        << report_text(ports.reports());
+    // The retry: the second command reads the last 20,000 bytes; exit 0 is complete.
+    EXPECT_EQ(channel.close(), std::string(status) == "0" ? 0 : kDeviceIoError);
+    EXPECT_TRUE(test::read_file(out) == data);
+    channel.discard();
+    EXPECT_EQ(ports.reports().back()->cut_short, false);
+  }
+}
+
+// A command that reads slowly but without stopping is never timed out, while the pipe
+// stays full for longer than the time-out between the pages it frees, nor at the end
+// while it reads the last 64 KiB.
+TEST_F(PrinterWaitsHost, ACommandThatKeepsReadingIsNeverTimedOut) {
+  ports.set_device_timeout_ms(100);
+  const std::string out = at("slow");
+  const std::string data = numbered_bytes(80 * 1024);
+  OutputChannel channel;
+  ASSERT_TRUE(open_channel(channel, "|sh -c 'while n=$(dd bs=1024 count=1 status=none | tee -a " +
+                                        out + " | wc -c); [ $n -gt 0 ]; do sleep 0.03; done'"));
   channel.put(data);
-  EXPECT_EQ(channel.flush(), kDeviceIoError);
-  size_t first = test::read_file(out).size();
-  EXPECT_EQ(first, 100u);
-  // The retry: a new command takes the bytes not yet sent.
-  EXPECT_EQ(channel.flush(), kDeviceIoError);
-  std::string printed = test::read_file(out);
-  EXPECT_EQ(printed.size(), 200u);
-  EXPECT_EQ(printed.substr(0, 100), data.substr(0, 100));
-  size_t second = data.find(printed.substr(100), 100);
-  EXPECT_NE(second, std::string::npos) << "the second command began after the first one's bytes";
-  channel.discard();
+  EXPECT_EQ(channel.close(), 0);
+  EXPECT_TRUE(test::read_file(out) == data);
+  EXPECT_FALSE(ports.reports().back()->cut_short);
+  EXPECT_EQ(ports.reports().back()->ended, "exit status 0");
+}
+
+// Neither the command nor what it started outlives the run: the process group is
+// ended at a stop after a time-out, and what a command that ended well left behind goes
+// when the printer is closed.
+TEST_F(PrinterWaitsHost, NothingTheCommandStartedOutlivesTheRun) {
+  struct Case {
+    const char* name;
+    const char* after_reading;  // what the command does once it has read the listing
+    int end;                    // what closing the channel gives
+  } cases[] = {
+      {"it waits for its child", "sleep 1000 & echo $! >PID; wait", kDeviceTimeout},
+      {"it leaves its child", "sleep 1000 & echo $! >PID", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string pid = at("child.pid");
+    std::filesystem::remove(pid);
+    std::string then = c.after_reading;
+    then.replace(then.find("PID"), 3, pid);
+    OutputChannel channel;
+    ASSERT_TRUE(open_channel(channel, "|sh -c 'cat >/dev/null; " + then + "'"));
+    channel.put("a few bytes\r\n");
+    EXPECT_EQ(channel.close(), c.end);
+    ASSERT_FALSE(test::read_file(pid).empty());
+    EXPECT_FALSE(process_gone(pid)) << "the child runs until the printer is let go";
+    channel.discard();
+    EXPECT_TRUE(child_gone(pid));
+  }
 }
 
 TEST_F(PrinterWaitsHost, ACommandThatFailsAtTheEndFailsAtEveryRetry) {
