@@ -11,6 +11,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -352,6 +354,135 @@ TEST_F(PrinterWaitsHost, ADocumentReplacesTheFileOnlyWhenComplete) {
   struct stat st {};
   ASSERT_EQ(::stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0644u);
+}
+
+void put_file(const std::string& path, const std::string& content) {
+  std::ofstream(path, std::ios::binary) << content;
+}
+
+// One rule for a file target in every form: the file a path's links finally name is
+// replaced once the listing is complete, the links kept; a link to a device prints on
+// the device; a file the user may not write (whoever the user is) is refused with 70.
+TEST_F(PrinterWaitsHost, EveryFormReplacesTheFileALinkNamesAndRefusesOneNotToBeWritten) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::string& dir)> make;  // the folder's files and links
+    const char* target;                                // in the folder
+    int error;                                         // opening it
+    const char* replaced;  // the file that then holds the listing; "" for none
+  } cases[] = {
+      {"a file", [](const std::string& d) { put_file(d + "/out.prn", "old"); }, "out.prn", 0,
+       "out.prn"},
+      {"no file yet", [](const std::string&) {}, "out.prn", 0, "out.prn"},
+      {"a link to a link to a file",
+       [](const std::string& d) {
+         put_file(d + "/real.prn", "old");
+         (void)!::symlink("real.prn", (d + "/middle").c_str());
+         (void)!::symlink((d + "/middle").c_str(), (d + "/out.prn").c_str());
+       },
+       "out.prn", 0, "real.prn"},
+      {"a link to no file yet",
+       [](const std::string& d) { (void)!::symlink("later.prn", (d + "/out.prn").c_str()); },
+       "out.prn", 0, "later.prn"},
+      {"a link to a device",
+       [](const std::string& d) { (void)!::symlink("/dev/null", (d + "/out.prn").c_str()); },
+       "out.prn", 0, ""},
+      {"a file nobody may write",
+       [](const std::string& d) {
+         put_file(d + "/out.prn", "old");
+         ::chmod((d + "/out.prn").c_str(), 0444);
+       },
+       "out.prn", kPermissionDenied, ""},
+      {"a link to a file nobody may write",
+       [](const std::string& d) {
+         put_file(d + "/real.prn", "old");
+         ::chmod((d + "/real.prn").c_str(), 0444);
+         (void)!::symlink("real.prn", (d + "/out.prn").c_str());
+       },
+       "out.prn", kPermissionDenied, ""},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    for (const std::string form : {"", "raw:", "text:"}) {
+      SCOPED_TRACE(std::string(c.name) + ", form '" + form + "'");
+      const std::string dir = at("case" + std::to_string(++n));
+      std::filesystem::create_directory(dir);
+      c.make(dir);
+      const std::string path = dir + "/" + c.target;
+      struct stat before {};
+      bool was_link = ::lstat(path.c_str(), &before) == 0 && S_ISLNK(before.st_mode);
+      ports.map("lpt2", test::target(form + path));
+      auto o = ports.open("lpt2", drives, screen);
+      ASSERT_EQ(o.error, c.error);
+      if (c.error == 0) {
+        OutputChannel channel;
+        channel.attach(std::move(o.sink), "lpt2:");
+        channel.put("NEW LINE\r\n");
+        ASSERT_EQ(channel.flush(), 0);
+        if (*c.replaced) {
+          EXPECT_NE(test::read_file(dir + "/" + c.replaced), "NEW LINE\r\n");
+        }
+        EXPECT_EQ(channel.close(), 0);
+      }
+      struct stat after {};
+      EXPECT_EQ(::lstat(path.c_str(), &after) == 0 && S_ISLNK(after.st_mode), was_link)
+          << "a link stays a link";
+      if (*c.replaced) {
+        EXPECT_EQ(test::read_file(dir + "/" + c.replaced),
+                  form == "text:" ? "NEW LINE\n" : "NEW LINE\r\n");
+      }
+      if (c.error != 0) {
+        EXPECT_EQ(test::read_file(path), "old");
+      }
+      for (const auto& e : std::filesystem::directory_iterator(dir))
+        EXPECT_NE(e.path().filename().string()[0], '.') << "left behind: " << e.path();
+    }
+  }
+}
+
+// Two runs on one target: each leaves its whole listing there, the last one to end
+// winning, never a mixture.
+TEST_F(PrinterWaitsHost, TwoRunsOnOneFileEachLeaveAWholeListing) {
+  const std::string path = at("shared.prn");
+  OutputChannel first;
+  OutputChannel second;
+  ASSERT_TRUE(open_channel(first, path));
+  ASSERT_TRUE(open_channel(second, path));
+  const std::string a(100000, 'a');
+  const std::string b(50000, 'b');
+  first.put(a);
+  second.put(b);
+  ASSERT_EQ(first.flush(), 0);
+  ASSERT_EQ(second.flush(), 0);
+  ASSERT_EQ(second.close(), 0);
+  EXPECT_TRUE(test::read_file(path) == b);
+  ASSERT_EQ(first.close(), 0);
+  EXPECT_TRUE(test::read_file(path) == a);
+}
+
+// A listing whose file was not written (a full disk, then Q) leaves the file as it was,
+// and the line on where the listing went says so.
+TEST_F(PrinterWaitsHost, AFileNotWrittenIsSaidToKeepItsOldContents) {
+  struct Case {
+    bool old_file;
+    const char* said;
+  } cases[] = {{true, " keeps its old contents (LPT2, text, 0 pages)"},
+               {false, " was not made (LPT2, text, 0 pages)"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.said);
+    const std::string path = at(c.old_file ? "kept.txt" : "never.txt");
+    if (c.old_file) tmp.file("kept.txt", "old listing");
+    OutputChannel channel;
+    ASSERT_TRUE(open_channel(channel, "text:" + path));
+    channel.put("NEW LINE\r\n");
+    channel.discard();
+    EXPECT_EQ(test::read_file(path), c.old_file ? "old listing" : "");
+    std::string report = report_text(ports.reports());
+    EXPECT_NE(report.find("stelvan: the listing was not written: "), std::string::npos) << report;
+    EXPECT_NE(report.find(std::string("/") + (c.old_file ? "kept.txt" : "never.txt") + c.said),
+              std::string::npos)
+        << report;
+  }
 }
 
 }  // namespace
