@@ -16,13 +16,27 @@ namespace stelvan {
 
 namespace {
 
+// True when the link at `link` may be followed: not one that another user put in a
+// sticky folder that everyone may write (/tmp), unless that user owns the folder; the
+// rule the kernel's link protection applies when it opens a file through a link.
+bool may_follow(const std::string& link, const struct stat& st) {
+  size_t slash = link.find_last_of('/');
+  std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : link.substr(0, slash);
+  struct stat f {};
+  if (::stat(folder.c_str(), &f) != 0) return false;
+  bool shared = (f.st_mode & S_ISVTX) != 0 && (f.st_mode & S_IWOTH) != 0;
+  return !shared || st.st_uid == ::geteuid() || st.st_uid == f.st_uid;
+}
+
 // The file a path finally names: its symbolic links followed one by one, a link whose
-// target does not exist yet naming that target. The path itself after 40 links.
+// target does not exist yet naming that target; the path itself after 40 links; "" for
+// a link that may not be followed.
 std::string final_file(const std::string& path) {
   std::string at = path;
   for (int hops = 0; hops < 40; ++hops) {
     struct stat st {};
     if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return at;
+    if (!may_follow(at, st)) return "";
     std::string target(PATH_MAX, '\0');
     ssize_t n = ::readlink(at.c_str(), target.data(), target.size());
     if (n <= 0) return at;
@@ -129,6 +143,7 @@ OpenedSink open_file_sink(const std::string& host_path, char drive,
   // A replacement takes the place of the file the path's links finally name; the links
   // stay.
   const std::string path = replacement ? final_file(host_path) : host_path;
+  if (path.empty()) return OpenedSink::failed(kPermissionDenied);
   struct stat st {};
   bool exists = ::stat(path.c_str(), &st) == 0;
   if (exists && S_ISDIR(st.st_mode)) return OpenedSink::failed(kAccessError);
@@ -148,8 +163,8 @@ OpenedSink open_file_sink(const std::string& host_path, char drive,
       return OpenedSink::failed(error, disk_failure(drive, error));
     return OpenedSink::failed(error);
   }
-  // The replacement has the permissions of the file it replaces.
-  if (replacement && exists) (void)::fchmod(fd, st.st_mode & 07777);
+  // The replacement has the permissions of the file it replaces (not its set-id bits).
+  if (replacement && exists) (void)::fchmod(fd, st.st_mode & 0777);
   char full[PATH_MAX];
   report->where = ::realpath(path.c_str(), full) ? full : path;
   if (replacement && !exists && ::realpath(temp.c_str(), full)) {

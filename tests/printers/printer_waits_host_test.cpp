@@ -440,6 +440,35 @@ TEST_F(PrinterWaitsHost, EveryFormReplacesTheFileALinkNamesAndRefusesOneNotToBeW
   }
 }
 
+// A link that another user put in a sticky folder everyone may write (/tmp) is not
+// followed, as the kernel's link protection would not: the file it names is not
+// replaced. One of the user's own there is followed.
+TEST_F(PrinterWaitsHost, ALinkAnotherUserPutInASharedFolderIsNotFollowed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "making a link of another user's takes root";
+  const std::string shared = at("shared");
+  std::filesystem::create_directory(shared);
+  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  put_file(at("victim"), "precious");
+  for (bool theirs : {true, false}) {
+    SCOPED_TRACE(theirs ? "another user's link" : "the user's own link");
+    const std::string link = shared + (theirs ? "/theirs.prn" : "/mine.prn");
+    ASSERT_EQ(::symlink(at("victim").c_str(), link.c_str()), 0);
+    if (theirs) {
+      ASSERT_EQ(::lchown(link.c_str(), 65534, 65534), 0);
+    }
+    ports.map("lpt2", test::target(link));
+    auto o = ports.open("lpt2", drives, screen);
+    EXPECT_EQ(o.error, theirs ? kPermissionDenied : 0);
+    if (o.error == 0) {
+      OutputChannel channel;
+      channel.attach(std::move(o.sink), "lpt2:");
+      channel.put("LISTING\r\n");
+      EXPECT_EQ(channel.close(), 0);
+    }
+    EXPECT_EQ(test::read_file(at("victim")), theirs ? "precious" : "LISTING\r\n");
+  }
+}
+
 // Two runs on one target: each leaves its whole listing there, the last one to end
 // winning, never a mixture.
 TEST_F(PrinterWaitsHost, TwoRunsOnOneFileEachLeaveAWholeListing) {
