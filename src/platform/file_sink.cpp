@@ -42,7 +42,8 @@ std::string final_file(const std::string& path) {
     if (n <= 0) return at;
     target.resize(static_cast<size_t>(n));
     size_t slash = at.find_last_of('/');
-    at = target[0] == '/' || slash == std::string::npos ? target : at.substr(0, slash + 1) + target;
+    if (target[0] != '/' && slash != std::string::npos) target.insert(0, at, 0, slash + 1);
+    at = std::move(target);
   }
   return path;
 }

@@ -62,7 +62,8 @@ bool read_host_config(const std::string& path, HostConfig& config, std::string& 
     if (text.empty() || text[0] == '#') continue;
     // No name, paper or command holds one: a value would be cut short or mean another.
     if (std::string control = control_byte_in(text); !control.empty()) {
-      error = where + "a control byte (" + control + ") in the line";
+      error = where;
+      error += "a control byte (" + control + ") in the line";
       return false;
     }
     size_t eq = text.find('=');
