@@ -57,8 +57,11 @@ class CommandSink : public Sink {
     if (wait_.stopped()) {
       error = kDeviceIoError;
     } else if (error = start(); error == 0) {
-      size_t done = send(held_.data(), held_.size(), error);
-      held_.erase(0, done);
+      // Should this one die too, what it leaves unread comes before the rest.
+      std::string held = std::move(held_);
+      held_.clear();
+      size_t done = send(held.data(), held.size(), error);
+      held_.append(held, done);
       report_->cut_short = !held_.empty();
       return error;
     }

@@ -197,7 +197,9 @@ TEST_F(PrinterWaitsHost, ACommandThatEndsEarlyIsStartedAgainOnlyAtTheRetry) {
       // A new command takes the bytes the first did not read, then those not yet sent.
       EXPECT_EQ(channel.flush(), kDeviceIoError);
       EXPECT_EQ(test::read_file(out), data.substr(0, 200));
-      EXPECT_EQ(test::read_file(starts), "start\nstart\n");
+      EXPECT_EQ(channel.flush(), kDeviceIoError);
+      EXPECT_EQ(test::read_file(out), data.substr(0, 300));
+      EXPECT_EQ(test::read_file(starts), "start\nstart\nstart\n");
     } else {
       // The run stops (Q, batch mode): no command is started again.
       channel.stop_waiting();
