@@ -151,7 +151,8 @@ int map_drives(const HostOptions& options, Drives& drives) {
   for (const auto& [letter, folder] : options.drives) {
     struct stat st {};
     if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-      std::cerr << "stelvan: --drive=" << letter << ":" << folder << ": no such folder\n";
+      std::cerr << "stelvan: --drive=" << letter << ":" << masked_host_name(folder)
+                << ": no such folder\n";
       return 2;
     }
     drives.map(letter, std::filesystem::absolute(folder, ec).lexically_normal().string());
