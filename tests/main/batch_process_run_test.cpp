@@ -240,5 +240,26 @@ TEST(BatchProcess, MakesNoConfigurationFolder) {
   EXPECT_NE(test::read_file(f.at("OUT.PRN")).find("END LISTING"), std::string::npos);
 }
 
+// Host names on standard error show their control bytes as code page 437 glyphs (ESC as
+// U+2190), as DOS names do: a name cannot drive the terminal.
+TEST(BatchProcess, ControlBytesInHostNamesAreShownMasked) {
+  BatchFiles f;
+  struct Case {
+    std::vector<std::string> args;
+    std::string said;
+  } cases[] = {
+      {{"-o", f.at("OUT.PRN"), f.at("no\x1b[2J.bas")}, "no\xe2\x86\x90[2J.bas'"},
+      {{"--drive=D:" + f.at("gone\x1b]0;x\x07"), "-o", f.at("OUT.PRN"), f.at("A.BAS")},
+       "gone\xe2\x86\x90]0;x\xe2\x80\xa2: no such folder"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {STELVAN_BINARY, kClock};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    auto run = test::run_process(args);
+    EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find('\x1b'), std::string::npos) << run.err;
+  }
+}
+
 }  // namespace
 }  // namespace stelvan
