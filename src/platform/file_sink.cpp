@@ -164,8 +164,12 @@ OpenedSink open_file_sink(const std::string& host_path, char drive,
       return OpenedSink::failed(error, disk_failure(drive, error));
     return OpenedSink::failed(error);
   }
-  // The replacement has the permissions of the file it replaces (not its set-id bits).
-  if (replacement && exists) (void)::fchmod(fd, st.st_mode & 0777);
+  // The replacement has the owner (where the user may give it) and the permissions of
+  // the file it replaces, not its set-id bits.
+  if (replacement && exists) {
+    (void)::fchown(fd, st.st_uid, st.st_gid);
+    (void)::fchmod(fd, st.st_mode & 0777);
+  }
   char full[PATH_MAX];
   report->where = ::realpath(path.c_str(), full) ? full : path;
   if (replacement && !exists && ::realpath(temp.c_str(), full)) {

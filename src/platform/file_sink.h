@@ -12,7 +12,7 @@ namespace stelvan {
 
 // A host file created or emptied, on the DOS drive `drive` (for its failure reports). A
 // replacement is written beside the file its symbolic links finally name and takes that
-// file's place, with its permissions, at the end; until then, and when it is dropped
+// file's place, with its owner and permissions, at the end; until then, and when it is dropped
 // unfinished, the old file stays. A folder is refused (75), and a replacement for a file
 // the user may not write (70), or through a link another user put in a shared sticky
 // folder such as /tmp (70), as the kernel's link protection refuses it.

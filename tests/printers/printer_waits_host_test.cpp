@@ -471,6 +471,28 @@ TEST_F(PrinterWaitsHost, ALinkAnotherUserPutInASharedFolderIsNotFollowed) {
   }
 }
 
+// The listing that replaces a file keeps its permissions (not its set-id bits) and, for
+// root, its owner: the file stays its owner's to print to again.
+TEST_F(PrinterWaitsHost, AReplacedFileKeepsItsOwnerAndPermissions) {
+  const uid_t owner = ::geteuid() == 0 ? 65534 : ::geteuid();
+  for (const std::string form : {"", "text:"}) {
+    SCOPED_TRACE(form);
+    const std::string path = at("owned" + std::to_string(form.size()) + ".prn");
+    put_file(path, "old");
+    ASSERT_EQ(::chmod(path.c_str(), 02640), 0);
+    ASSERT_EQ(::chown(path.c_str(), owner, static_cast<gid_t>(-1)), 0);
+    OutputChannel channel;
+    ASSERT_TRUE(open_channel(channel, form + path));
+    channel.put("NEW LINE\r\n");
+    ASSERT_EQ(channel.close(), 0);
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(st.st_uid, owner);
+    EXPECT_NE(test::read_file(path), "old");
+  }
+}
+
 // Two runs on one target: each leaves its whole listing there, the last one to end
 // winning, never a mixture.
 TEST_F(PrinterWaitsHost, TwoRunsOnOneFileEachLeaveAWholeListing) {
