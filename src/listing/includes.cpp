@@ -29,7 +29,8 @@ bool begins_with_keyword(std::string_view s) {
 
 // The name of a comment of the form '$INCLUDE: 'NAME' or REM $INCLUDE: 'NAME' (blanks
 // and tabs allowed around the colon and after the comment mark), as written between the
-// apostrophes; what follows the closing apostrophe is a remark.
+// apostrophes without the blanks around it, as in the double-quoted form; what follows
+// the closing apostrophe is a remark.
 std::optional<std::string> comment_form_name(std::string_view line) {
   std::string_view rest = line;
   if (rest.starts_with('\'')) {
@@ -48,7 +49,7 @@ std::optional<std::string> comment_form_name(std::string_view line) {
   if (!rest.starts_with('\'')) return std::nullopt;
   size_t close = rest.find('\'', 1);
   if (close == std::string_view::npos) return std::nullopt;
-  return std::string(rest.substr(1, close - 1));
+  return strip_trailing_any(strip_leading_any(rest.substr(1, close - 1), kBlankSet), kBlankSet);
 }
 
 // The DOS folder part of a path, with its separator ("C:\SRC\", "INC\", "D:"), or "".

@@ -414,7 +414,8 @@ std::string help_text() {
       "an error or a file could not be listed (also \"file blank\" and a refused file\n"
       "type); 2 for a usage error; 130 when the run was ended before its end (the\n"
       "pause screen's stop, Ctrl+Break, SIGTERM or SIGHUP, a terminal that went away,\n"
-      "scripted keys that ran out where a screen needed one).\n";
+      "scripted keys that ran out where a screen needed one); 141 (SIGPIPE) when the\n"
+      "reader of -o - quits first.\n";
   return text;
 }
 

@@ -204,7 +204,8 @@ int map_drives(const HostOptions& options, Drives& drives) {
   for (const auto& [letter, folder] : options.drives) {
     struct stat st {};
     if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-      std::cerr << "stelvan: --drive=" << letter << ":" << folder << ": no such folder\n";
+      std::cerr << "stelvan: --drive=" << letter << ":" << masked_host_name(folder)
+                << ": no such folder\n";
       return kStatusUsage;
     }
     drives.map(letter, std::filesystem::absolute(folder, ec).lexically_normal().string());
@@ -231,8 +232,8 @@ int take_source_files(HostOptions& options, Platform& io, const std::string& sta
     CommandLineFile file = source_file(io, name, start_folder);
     if (file.dos_path.empty()) {
       std::cerr << "stelvan: cannot "
-                << (name == "-" ? "read standard input" : "open '" + name + "'") << ": "
-                << file.problem << "\n";
+                << (name == "-" ? "read standard input" : "open '" + masked_host_name(name) + "'")
+                << ": " << file.problem << "\n";
       if (file.stopped) return kStatusEndedByUser;
       if (!options.batch) return kStatusFailed;
       ++io.run.files_refused;
@@ -271,7 +272,8 @@ void take_run_options(const HostOptions& options, Platform& io) {
   io.command_tail = options.command_tail;
   io.line_ends = options.line_ends;
   io.qb_includes = options.qb_includes;
-  io.program_path = settings_program_path(own_path());
+  // Batch mode saves no settings, so it makes no folder for them.
+  io.program_path = settings_program_path(own_path(), !options.batch);
 }
 
 // The host set-up, step by step: the options, the log, the configuration, the targets,

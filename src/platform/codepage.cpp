@@ -94,6 +94,19 @@ std::string cp437_text_to_utf8(std::string_view bytes) {
   return out;
 }
 
+std::string masked_host_name(std::string_view name) {
+  std::string out;
+  out.reserve(name.size());
+  for (char ch : name) {
+    auto b = static_cast<uint8_t>(ch);
+    if (b < 32 || b == 127)
+      out += cp437_to_utf8(b);
+    else
+      out += ch;
+  }
+  return out;
+}
+
 void append_cp437_as_utf8(std::string_view bytes, std::string& out) {
   const Tables& t = tables();
   constexpr uint64_t kOnes = 0x0101010101010101;

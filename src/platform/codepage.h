@@ -15,6 +15,9 @@ const std::string& cp437_to_utf8(uint8_t byte);
 std::string cp437_text_to_utf8(std::string_view bytes);
 // The same, appended to out.
 void append_cp437_as_utf8(std::string_view bytes, std::string& out);
+// A host name (UTF-8 or any bytes) for a line on standard error: its control bytes (below
+// 32, and 127) shown as their code page 437 glyphs, as DOS names are, the rest as it is.
+std::string masked_host_name(std::string_view name);
 // The byte whose glyph is this character; nullopt when code page 437 has none. The blank
 // gives 32 (byte 0 shows as a blank too).
 std::optional<uint8_t> unicode_to_cp437(char32_t ch);

@@ -35,6 +35,7 @@ int CommandRun::start(int input_file, int& input) {
   }
   input = started.input;
   pid_ = started.pid;
+  group_ = started.pid;
   messages_fd_ = started.messages;
   ended_fd_ = started.ended;
   ended_ = ok_ = false;
@@ -93,17 +94,31 @@ int CommandRun::wait_for_end(PrinterWait& wait) {
 
 void CommandRun::stop() {
   if (pid_ > 0 && !ended()) {
-    ::kill(pid_, SIGTERM);
+    ::kill(-group_, SIGTERM);
     if (!ended(kCommandGraceMs)) {
-      ::kill(pid_, SIGKILL);
+      ::kill(-group_, SIGKILL);
       ended(-1);
     }
   }
+  end_group();
   if (messages_fd_ >= 0) {
     take_messages();
     if (messages_fd_ >= 0) ::close(messages_fd_);
     messages_fd_ = -1;
   }
+}
+
+void CommandRun::end_group() {
+  if (group_ <= 0) return;
+  // What the command started and left behind is no child of the program: it is asked to
+  // end, and killed when it has not gone after the grace.
+  if (::kill(-group_, SIGTERM) == 0) {
+    using Clock = std::chrono::steady_clock;
+    auto deadline = Clock::now() + std::chrono::milliseconds(kCommandGraceMs);
+    while (::kill(-group_, 0) == 0 && Clock::now() < deadline) ::poll(nullptr, 0, 5);
+    ::kill(-group_, SIGKILL);
+  }
+  group_ = -1;
 }
 
 ServedWhileWaiting CommandRun::messages() {

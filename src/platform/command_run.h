@@ -1,6 +1,7 @@
-// One printer command as a child process: started on a pipe or on a file, its standard
-// error kept in its report while it runs, waited for, and ended with SIGTERM and then
-// SIGKILL when the run stops, so that none is left running.
+// One printer command as a child process in a process group of its own: started on a
+// pipe or on a file, its standard error kept in its report while it runs, waited for,
+// and its group ended with SIGTERM and then SIGKILL when the run stops, so that neither
+// it nor anything it started is left running.
 #pragma once
 #include <sys/types.h>
 
@@ -37,8 +38,8 @@ class CommandRun {
   // Waits for the command to end: 0 when it ended well, 57 when not, 24 when it does
   // not end in time (half a second once the run stops), or kSinkWaits.
   int wait_for_end(PrinterWait& wait);
-  // Ends a command that still runs: SIGTERM, and SIGKILL when it has not ended after a
-  // short grace; then its pipes go.
+  // Ends a command that still runs, and what it started: SIGTERM to its process group,
+  // and SIGKILL when it has not ended after a short grace; then its pipes go.
   void stop();
   // Its standard error, read while the printer is waited for.
   ServedWhileWaiting messages();
@@ -46,10 +47,13 @@ class CommandRun {
  private:
   void note_end(bool ok);
   void take_messages();
+  // Ends what is left of the command's process group.
+  void end_group();
 
   std::vector<std::string> words_;
   std::shared_ptr<PrinterReport> report_;
   pid_t pid_ = -1;
+  pid_t group_ = -1;  // its process group, until that has been ended
   int messages_fd_ = -1;
   int ended_fd_ = -1;  // a pidfd, readable once it has ended; -1 without
   CommandMessages messages_;

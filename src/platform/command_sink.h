@@ -1,6 +1,7 @@
 // A printer that is a command run without a shell, taking the raw stream on its standard
-// input as it is printed; one that has died is started again at the retry with the bytes
-// not yet sent, as a printer switched off and on.
+// input as it is printed. One that ends before it has read the whole listing fails with
+// 57; at a retry the user chose (never once the run stops) it is started again with the
+// bytes it had not read, as a printer switched off and on.
 #pragma once
 #include <memory>
 #include <string>

@@ -22,10 +22,11 @@ bool installed_copy(const std::filesystem::path& folder) {
          std::filesystem::is_directory(folder.parent_path() / "share/doc/stelvan", ec);
 }
 
-// The user's configuration folder for the program, created when missing.
-std::filesystem::path config_folder() {
+// The user's configuration folder for the program, created when missing and make_it.
+std::filesystem::path config_folder(bool make_it) {
   std::string folder = user_config_folder(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
   if (folder.empty()) return {};
+  if (!make_it) return folder;
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   return ec ? std::filesystem::path{} : std::filesystem::path(folder);
@@ -41,12 +42,12 @@ std::string user_config_folder(const char* xdg_config_home, const char* home) {
   return "";
 }
 
-std::string settings_program_path(const std::string& own_path) {
+std::string settings_program_path(const std::string& own_path, bool make_folder) {
   if (own_path.empty()) return "";
   std::filesystem::path program(own_path);
   if (folder_writable(program.parent_path()) && !installed_copy(program.parent_path()))
     return own_path;
-  auto config = config_folder();
+  auto config = config_folder(make_folder);
   return config.empty() ? own_path : (config / program.filename()).string();
 }
 

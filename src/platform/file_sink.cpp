@@ -16,13 +16,54 @@ namespace stelvan {
 
 namespace {
 
+// True when the link at `link` may be followed: not one that another user put in a
+// sticky folder that everyone may write (/tmp), unless that user owns the folder; the
+// rule the kernel's link protection applies when it opens a file through a link.
+bool may_follow(const std::string& link, const struct stat& st) {
+  size_t slash = link.find_last_of('/');
+  std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : link.substr(0, slash);
+  struct stat f {};
+  if (::stat(folder.c_str(), &f) != 0) return false;
+  bool shared = (f.st_mode & S_ISVTX) != 0 && (f.st_mode & S_IWOTH) != 0;
+  return !shared || st.st_uid == ::geteuid() || st.st_uid == f.st_uid;
+}
+
+// The file a path finally names: its symbolic links followed one by one, a link whose
+// target does not exist yet naming that target; the path itself after 40 links; "" for
+// a link that may not be followed.
+std::string final_file(const std::string& path) {
+  std::string at = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st {};
+    if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return at;
+    if (!may_follow(at, st)) return "";
+    std::string target(PATH_MAX, '\0');
+    ssize_t n = ::readlink(at.c_str(), target.data(), target.size());
+    if (n <= 0) return at;
+    target.resize(static_cast<size_t>(n));
+    size_t slash = at.find_last_of('/');
+    if (target[0] != '/' && slash != std::string::npos) target.insert(0, at, 0, slash + 1);
+    at = std::move(target);
+  }
+  return path;
+}
+
+// True when the user may write the existing file st at path. The superuser may write any
+// file, yet one that nobody may write is refused to it too.
+bool may_write(const std::string& path, const struct stat& st) {
+  if (::geteuid() == 0) return (st.st_mode & 0222) != 0;
+  return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+}
+
 class FileSink : public Sink {
  public:
-  FileSink(int fd, char drive, std::string temp_path, std::string final_path)
+  FileSink(int fd, char drive, std::string temp_path, std::string final_path,
+           std::shared_ptr<PrinterReport> report)
       : fd_(fd),
         drive_(drive),
         temp_path_(std::move(temp_path)),
-        final_path_(std::move(final_path)) {}
+        final_path_(std::move(final_path)),
+        report_(std::move(report)) {}
   ~FileSink() override { close(); }
   FileSink(const FileSink&) = delete;
   FileSink& operator=(const FileSink&) = delete;
@@ -56,7 +97,10 @@ class FileSink : public Sink {
       if (::close(fd_) != 0 && errno == EIO) error = kDeviceIoError;
       fd_ = -1;
     }
-    if (!temp_path_.empty() && !renamed_) ::unlink(temp_path_.c_str());
+    if (!temp_path_.empty() && !renamed_) {
+      ::unlink(temp_path_.c_str());
+      report_->not_written = true;
+    }
     temp_path_.clear();
     if (error != 0) note_failure(error);
     return error;
@@ -71,6 +115,7 @@ class FileSink : public Sink {
   char drive_;
   std::string temp_path_;  // a replacement's file beside final_path_, "" for none
   std::string final_path_;
+  std::shared_ptr<PrinterReport> report_;
   bool renamed_ = false;
   std::optional<DeviceFailure> failure_;
 };
@@ -96,13 +141,19 @@ size_t write_to_file(int fd, const char* data, size_t n, int& error) {
 
 OpenedSink open_file_sink(const std::string& host_path, char drive,
                           const std::shared_ptr<PrinterReport>& report, bool replacement) {
+  // A replacement takes the place of the file the path's links finally name; the links
+  // stay.
+  const std::string path = replacement ? final_file(host_path) : host_path;
+  if (path.empty()) return OpenedSink::failed(kPermissionDenied);
   struct stat st {};
-  if (::stat(host_path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-    return OpenedSink::failed(kAccessError);
+  bool exists = ::stat(path.c_str(), &st) == 0;
+  if (exists && S_ISDIR(st.st_mode)) return OpenedSink::failed(kAccessError);
+  // A file the user may not write is not replaced either.
+  if (replacement && exists && !may_write(path, st)) return OpenedSink::failed(kPermissionDenied);
   std::string temp;
-  int fd = replacement ? create_beside(host_path, temp)
-                       : ::open(host_path.c_str(),
-                                O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+  int fd = replacement
+               ? create_beside(path, temp)
+               : ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
   if (fd < 0) {
     // A file printer in a folder that does not exist: the folder is what is missing. A
     // full disk is out of paper, as when writing.
@@ -113,17 +164,24 @@ OpenedSink open_file_sink(const std::string& host_path, char drive,
       return OpenedSink::failed(error, disk_failure(drive, error));
     return OpenedSink::failed(error);
   }
+  // The replacement has the owner (where the user may give it) and the permissions of
+  // the file it replaces, not its set-id bits.
+  if (replacement && exists) {
+    (void)::fchown(fd, st.st_uid, st.st_gid);
+    (void)::fchmod(fd, st.st_mode & 0777);
+  }
   char full[PATH_MAX];
-  report->where = ::realpath(host_path.c_str(), full) ? full : host_path;
-  if (replacement && ::realpath(temp.c_str(), full)) {
+  report->where = ::realpath(path.c_str(), full) ? full : path;
+  if (replacement && !exists && ::realpath(temp.c_str(), full)) {
     // The file does not exist yet: its folder's full path and its name.
     std::string real = full;
-    report->where = real.substr(0, real.find_last_of('/') + 1) +
-                    host_path.substr(host_path.find_last_of('/') + 1);
+    report->where =
+        real.substr(0, real.find_last_of('/') + 1) + path.substr(path.find_last_of('/') + 1);
   }
+  report->old_kept = exists;
   report->opened = true;
   return OpenedSink::opened(
-      std::make_unique<FileSink>(fd, drive, temp, replacement ? host_path : std::string()));
+      std::make_unique<FileSink>(fd, drive, temp, replacement ? path : std::string(), report));
 }
 
 }  // namespace stelvan

@@ -1,5 +1,5 @@
-// A printer that is a host file: created or emptied and written blocking, or, for a
-// whole document, written beside the old file and renamed over it once complete.
+// A printer that is a host file: written beside the old file and renamed over it once
+// complete (a plain file on a DOS drive: created or emptied and written in place).
 #pragma once
 #include <cstddef>
 #include <memory>
@@ -11,8 +11,11 @@
 namespace stelvan {
 
 // A host file created or emptied, on the DOS drive `drive` (for its failure reports). A
-// replacement is written beside the file and takes its place at the end; until then,
-// and when it is dropped unfinished, the old file stays. A folder is refused (75).
+// replacement is written beside the file its symbolic links finally name and takes that
+// file's place, with its owner and permissions, at the end; until then, and when it is dropped
+// unfinished, the old file stays. A folder is refused (75), and a replacement for a file
+// the user may not write (70), or through a link another user put in a shared sticky
+// folder such as /tmp (70), as the kernel's link protection refuses it.
 OpenedSink open_file_sink(const std::string& host_path, char drive,
                           const std::shared_ptr<PrinterReport>& report, bool replacement = false);
 

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "platform/ascii_case.h"
+#include "platform/codepage.h"
 #include "platform/config_folder.h"
 #include "platform/printer_target.h"
 
@@ -16,6 +17,19 @@ std::string trimmed(const std::string& s) {
   size_t first = s.find_first_not_of(" \t\r");
   if (first == std::string::npos) return "";
   return s.substr(first, s.find_last_not_of(" \t\r") - first + 1);
+}
+
+// The first control byte of a line (below 32 but the tab, or 127), as "0x00"; "" when
+// there is none.
+std::string control_byte_in(const std::string& line) {
+  for (char ch : line) {
+    auto b = static_cast<unsigned char>(ch);
+    if ((b < 32 && b != '\t') || b == 127) {
+      static const char kHex[] = "0123456789abcdef";
+      return std::string("0x") + kHex[b >> 4] + kHex[b & 15];
+    }
+  }
+  return "";
 }
 
 }  // namespace
@@ -37,14 +51,21 @@ bool read_host_config(const std::string& path, HostConfig& config, std::string& 
   if (!std::filesystem::exists(path, ec) && !ec) return true;
   std::ifstream in(path, std::ios::binary);
   if (!in || std::filesystem::is_directory(path, ec)) {
-    error = "stelvan: " + path + ": cannot be read";
+    error = "stelvan: " + masked_host_name(path) + ": cannot be read";
     return false;
   }
   std::string line;
   for (int number = 1; std::getline(in, line); ++number) {
-    const std::string where = "stelvan: " + path + ":" + std::to_string(number) + ": ";
+    const std::string where =
+        "stelvan: " + masked_host_name(path) + ":" + std::to_string(number) + ": ";
     std::string text = trimmed(line);
     if (text.empty() || text[0] == '#') continue;
+    // No name, paper or command holds one: a value would be cut short or mean another.
+    if (std::string control = control_byte_in(text); !control.empty()) {
+      error = where;
+      error += "a control byte (" + control + ") in the line";
+      return false;
+    }
     size_t eq = text.find('=');
     std::string key = lower_ascii(trimmed(text.substr(0, eq)));
     std::string value = eq == std::string::npos ? "" : trimmed(text.substr(eq + 1));
@@ -72,7 +93,7 @@ bool read_host_config(const std::string& path, HostConfig& config, std::string& 
     config.targets.emplace_back(key, std::move(*target));
   }
   if (in.bad()) {
-    error = "stelvan: " + path + ": cannot be read";
+    error = "stelvan: " + masked_host_name(path) + ": cannot be read";
     return false;
   }
   return true;

@@ -22,7 +22,8 @@ struct HostConfig {
 };
 
 // Reads the file into `config`; a missing file sets nothing. False with one line in
-// `error`, naming the file and the line, when a line is bad or the file cannot be read.
+// `error`, naming the file and the line, when a line is bad (a control byte other than
+// the tab anywhere in it, too) or the file cannot be read.
 bool read_host_config(const std::string& path, HostConfig& config, std::string& error);
 
 // The message for a paper name the paper library does not know.

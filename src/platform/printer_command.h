@@ -39,9 +39,10 @@ struct StartedCommand {
   int ended = -1;     // readable once the command has ended (a pidfd); -1 without
 };
 
-// Starts a command (searched on the PATH) reading a pipe, or the file `input_file` when
-// it is given; what it writes on its standard output is thrown away, so that it cannot
-// disturb the screen. 0, or the errno of the failure to start it.
+// Starts a command (searched on the PATH) in a process group of its own (its pid is the
+// group's), reading a pipe, or the file `input_file` when it is given; what it writes on its
+// standard output is thrown away, so that it cannot disturb the screen. 0, or the errno of the
+// failure to start it.
 int start_command(const std::vector<std::string>& words, StartedCommand& out, int input_file = -1);
 
 // How a command ended, from its wait status: "exit status 1", "signal 13 (Broken pipe)".

@@ -15,6 +15,9 @@ struct PrinterReport {
   std::string form;     // "" for the raw stream, "PDF" or "text"
   int pages = 0;
   bool not_printed = false;  // a whole document handed to a printer command that failed
+  bool cut_short = false;    // the printer did not take all of the listing it was given
+  bool not_written = false;  // a file's replacement dropped unfinished: the file is as it was
+  bool old_kept = false;     // ... and the file existed before
   // A printer command: how it ended (empty while it runs) and its standard error.
   std::string command;
   std::string ended;
@@ -32,7 +35,7 @@ struct ListingCount {
 
 // The lines for the user: the problems and command messages of every target opened,
 // and one line on where the last opened one, which holds the listing, went, and whether
-// the listing is complete.
+// the listing is complete (all listed, and all taken by the printer).
 std::string report_text(const std::vector<std::shared_ptr<PrinterReport>>& reports,
                         const ListingCount& listings = {});
 

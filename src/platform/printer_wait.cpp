@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -49,11 +50,22 @@ class SigpipeHold {
   bool was_pending_ = false;
 };
 
+// How often a watched pipe's fill is looked at while the printer is waited for.
+constexpr int kFillLookMs = 100;
+
 }  // namespace
+
+size_t queued_bytes(int fd) {
+  int n = 0;
+  if (fd < 0 || ::ioctl(fd, FIONREAD, &n) != 0 || n < 0) return 0;
+  return static_cast<size_t>(n);
+}
 
 PrinterWait::Waited PrinterWait::wait(int fd, short events, int slice_ms, int limit_ms,
                                       const ServedWhileWaiting& served) {
   using Clock = std::chrono::steady_clock;
+  size_t fill = queued_bytes(fill_fd_);
+  int call_ms = 0;  // waited in this call, for slice_ms
   for (;;) {
     int left = limit_ms - waited_ms_;
     if (left <= 0) return Waited::timed_out;
@@ -63,14 +75,23 @@ PrinterWait::Waited PrinterWait::wait(int fd, short events, int slice_ms, int li
     p[n++] = {served.fd, POLLIN, 0};
     for (int wake : waits_.wake_fds)
       if (n < p.size()) p[n++] = {wake, POLLIN, 0};
-    int timeout = slice_ms >= 0 ? std::min(left, slice_ms) : left;
+    int timeout = slice_ms >= 0 ? std::min(left, std::max(0, slice_ms - call_ms)) : left;
+    if (fill_fd_ >= 0) timeout = std::min(timeout, kFillLookMs);
     auto start = Clock::now();
     int r = ::poll(p.data(), n, timeout);
-    waited_ms_ += static_cast<int>(
+    int took = static_cast<int>(
         std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
+    waited_ms_ += took;
+    call_ms += took;
+    if (fill_fd_ >= 0 && !stopped_) {
+      // A run that stops gives the printer its moment however it goes on.
+      size_t now = queued_bytes(fill_fd_);
+      if (now < fill) waited_ms_ = 0;
+      fill = now;
+    }
     if (r < 0 && errno != EINTR) return Waited::ready;  // the write tells what is wrong
     if (r <= 0) {
-      if (slice_ms >= 0 && waited_ms_ < limit_ms) return Waited::ready;
+      if (slice_ms >= 0 && call_ms >= slice_ms && waited_ms_ < limit_ms) return Waited::ready;
       continue;
     }
     if (p[1].revents != 0 && served.read) served.read();

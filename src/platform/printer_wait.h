@@ -42,6 +42,11 @@ class PrinterWait {
   bool stopped() const { return stopped_; }
   // The printer took a byte, or a failure was reported: the time-out starts again.
   void restart() { waited_ms_ = 0; }
+  // A descriptor whose queued bytes (a printer command's pipe) tell how far behind the
+  // printer is: whenever they go down, the printer has taken bytes and the time-out
+  // starts again, so a printer that keeps taking bytes, however slowly, is never timed
+  // out. -1 for none.
+  void watch_fill(int fd) { fill_fd_ = fd; }
   // The run ends: nothing waits for the printer from now on.
   void stop() {
     stopped_ = true;
@@ -51,8 +56,13 @@ class PrinterWait {
  private:
   PrinterWaits waits_;
   int waited_ms_ = 0;  // waited for the printer since it last took a byte
+  int fill_fd_ = -1;
   bool stopped_ = false;
 };
+
+// The bytes queued in a pipe (either end) that its reader has not yet taken; 0 for a
+// descriptor that cannot tell.
+size_t queued_bytes(int fd);
 
 // Writes to a descriptor opened without blocking (a device, a FIFO, a printer command's
 // pipe), waiting for the printer while it takes nothing; returns the bytes sent. A

@@ -49,6 +49,9 @@ class Sink {
   // From now on the sink does not wait for its printer (the run is ending): what the
   // printer does not take at once fails with 24.
   virtual void stop_waiting() {}
+  // Bytes the sink has taken that its printer has not yet (a printer command's pipe);
+  // nullopt when the printer takes something else (a rendered printer's document).
+  virtual std::optional<size_t> in_flight() const { return 0; }
   // True for the screen device, which refuses a line width.
   virtual bool is_screen() const { return false; }
   // The operating system's report of the last failed write or close, when the sink

@@ -14,6 +14,7 @@ void OutputChannel::attach(std::unique_ptr<Sink> sink, std::string device) {
   sink_ = std::move(sink);
   device_ = std::move(device);
   failure_.reset();
+  accepted_ = 0;
 }
 
 int OutputChannel::set_width(int) {
@@ -48,6 +49,7 @@ int OutputChannel::flush() {
     int error = 0;
     size_t n = std::min(sink_->write(buffer_.data() + sent_, left, error), left);
     sent_ += n;
+    accepted_ += n;
     if (error == 0 && n == 0) error = kDeviceIoError;
     if (error != 0) {
       if (error != kSinkWaits) note_failure(error);

@@ -71,6 +71,15 @@ class OutputChannel {
     if (sink_) sink_->stop_waiting();
   }
   const std::optional<DeviceFailure>& last_failure() const { return failure_; }
+  // The bytes the printer has taken since the sink was attached (what the sink took,
+  // less what it still has on the way); nullopt when no sink is attached (the printer
+  // never opened) or the sink cannot tell (see Sink).
+  std::optional<size_t> taken() const {
+    if (!sink_) return std::nullopt;
+    std::optional<size_t> on_the_way = sink_->in_flight();
+    if (!on_the_way) return std::nullopt;
+    return accepted_ - std::min(accepted_, *on_the_way);
+  }
   const std::string& device() const { return device_; }
 
  private:
@@ -95,6 +104,7 @@ class OutputChannel {
   PageBuffer buffer_;  // its storage, page-aligned; the bytes put are the first end_
   size_t end_ = 0;
   size_t sent_ = 0;
+  size_t accepted_ = 0;                               // bytes the sink took since it was attached
   std::deque<std::pair<size_t, OutlineMark>> marks_;  // at their offsets in buffer_
   std::optional<DeviceFailure> failure_;
 };

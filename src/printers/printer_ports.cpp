@@ -39,9 +39,8 @@ OpenedSink PrinterPorts::open_transport(const std::string& device, const Printer
                  : open_command_sink(device, target.command, target.words, waits_, report);
     case Transport::standard_output:
       return open_standard_output_sink(device, report);
-    default:  // a file; the screen is opened by its port, with no report
-      return open_file_sink(target.path, drive_of_host(drives, target.path), report,
-                            whole_document);
+    default:  // a file, always replaced; the screen is opened by its port, with no report
+      return open_file_sink(target.path, drive_of_host(drives, target.path), report, true);
   }
 }
 

@@ -55,8 +55,8 @@ class PrinterPorts {
   PrinterTarget target_of(const std::string& port) const;
   OpenedSink open_target(const std::string& device, const PrinterTarget& target, Drives& drives,
                          const PaperSetup& paper);
-  // The host transport of a target; a whole document (a rendered printer's) replaces a
-  // file, and is handed to a command once it is complete.
+  // The host transport of a target; a file is replaced once the listing is complete, and
+  // a whole document (a rendered printer's) is handed to a command once it is complete.
   OpenedSink open_transport(const std::string& device, const PrinterTarget& target, Drives& drives,
                             const std::shared_ptr<PrinterReport>& report, bool whole_document);
 

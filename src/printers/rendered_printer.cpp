@@ -90,6 +90,7 @@ class RenderedPrinter : public Sink {
   }
 
   void stop_waiting() override { dest_->stop_waiting(); }
+  std::optional<size_t> in_flight() const override { return std::nullopt; }
 
   // The document is finished by end(), which the channel's close calls first; a channel
   // that is dropped (the printer reselected, a failed close) sends nothing more.

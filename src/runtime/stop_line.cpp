@@ -74,7 +74,11 @@ std::string stop_line(const Ctx& c, std::string_view cause) {
     if (!subject.empty()) text += ": " + subject;
     text += ": ";
   }
-  return text + std::string(cause);
+  text += cause;
+  // The channel runs ahead of the printer: the line read is not the line printed.
+  if (std::optional<size_t> taken = s.listing.taken(); s.printer_failed && taken)
+    text += "; the printer took " + std::to_string(*taken) + " bytes";
+  return text;
 }
 
 void note_stop(Ctx& c, std::string_view cause) {

@@ -15,6 +15,8 @@ std::string error_cause(const Ctx& c, const BasicError& e);
 //   stelvan: stopped at line 89 of C:\SRC\E.BAS: include file 'E.INC': 53 FILE NOT FOUND
 // in batch mode, one of many such lines:
 //   stelvan: C:\SRC\E.BAS: line 89: include file 'E.INC': 53 FILE NOT FOUND
+// A printer's failure also tells how many bytes the printer took, since the line read
+// may be well past the line printed.
 std::string stop_line(const Ctx& c, std::string_view cause);
 // Writes the stop line on standard error (after the terminal is given back, in an
 // interactive run).

@@ -154,7 +154,9 @@ TEST(IncludedName, TakesTheNameOutOfAnIncludeLine) {
       {"REM $include: 'defs.bi'", true, "defs.bi"},
       {"  \trem\t$Include : \t'..\\Core\\Common.bi'  ' remark", true, "..\\Core\\Common.bi"},
       {"' $INCLUDE:'QBX.BI'      <-- a remark", true, "QBX.BI"},
-      {"'$INCLUDE: ' padded.bi '", true, " padded.bi "},
+      // Blanks inside the apostrophes go, as inside the double quotes.
+      {"'$INCLUDE: ' padded.bi '", true, "padded.bi"},
+      {"' $INCLUDE: '\t QB.BI  '", true, "QB.BI"},
       {"'$INCLUDE: \"QB.BI\"", true, std::nullopt},
       {"'$INCLUDE 'QB.BI'", true, std::nullopt},
       {"'$INCLUDE: 'QB.BI", true, std::nullopt},

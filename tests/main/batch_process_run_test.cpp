@@ -184,6 +184,7 @@ TEST(BatchProcess, AFailingSpooledCommandRunsOnceAndTheRunFails) {
     EXPECT_NE(job.find(form == "pdf:" ? "%%EOF" : "END LISTING"), std::string::npos)
         << "the whole document";
     std::filesystem::remove(jobs[0]);
+    // A document's bytes are not the listing's: no count of them.
     EXPECT_NE(run.err.find("printer LPT1 (|" + command + "): 57 DEVICE I/O ERROR\n"),
               std::string::npos)
         << run.err;
@@ -195,6 +196,85 @@ TEST(BatchProcess, AFailingSpooledCommandRunsOnceAndTheRunFails) {
     const size_t said = run.err.find("no such printer\n");
     ASSERT_NE(said, std::string::npos) << run.err;
     EXPECT_EQ(run.err.find("no such printer", said + 1), std::string::npos) << "said once";
+  }
+}
+
+// A listing of about 200 KB.
+std::string long_program() {
+  std::string text;
+  for (int i = 1; i <= 3000; ++i)
+    text += std::to_string(i * 10) + " PRINT \"THE QUICK BROWN FOX JUMPS OVER THE LAZY DOG\"\r\n";
+  return text;
+}
+
+// A raw printer command that exits before it has read the whole listing, in the middle
+// or when the rest would fit in its pipe, and with any status, fails the run: started
+// once (batch mode has no retry), the stop line saying how much it took, the last line
+// that the listing stopped before its end.
+TEST(BatchProcess, APrinterCommandThatExitsEarlyIsStartedOnceAndFailsTheRun) {
+  BatchFiles f;
+  f.file("LONG.BAS", long_program());
+  f.file("SHORT.BAS", long_program().substr(0, 40000));
+  struct Case {
+    const char* file;
+    const char* reads;
+    const char* status;
+  } cases[] = {
+      {"LONG.BAS", "100000", "0"}, {"SHORT.BAS", "30000", "0"}, {"SHORT.BAS", "30000", "2"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " " + c.reads + " " + c.status);
+    std::filesystem::remove(f.at("starts"));
+    const std::string command = "sh -c 'echo start >> " + f.at("starts") + "; head -c " + c.reads +
+                                " >/dev/null; exit " + c.status + "'";
+    auto run = test::run_process(batch_run({"-q", "-o", "|" + command, f.at(c.file)}));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(test::read_file(f.at("starts")), "start\n");
+    EXPECT_NE(run.err.find("): 57 DEVICE I/O ERROR; the printer took " + std::string(c.reads) +
+                           " bytes\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("stelvan: the listing went to the command \"" + command +
+                           "\" (LPT1), stopped before its end\n"),
+              std::string::npos)
+        << run.err;
+  }
+}
+
+// Batch mode saves no settings: an installed copy (PREFIX/bin beside share/doc/stelvan)
+// makes no configuration folder for them.
+TEST(BatchProcess, MakesNoConfigurationFolder) {
+  BatchFiles f;
+  std::filesystem::create_directories(f.at("prefix/bin"));
+  std::filesystem::create_directories(f.at("prefix/share/doc/stelvan"));
+  std::filesystem::create_directories(f.at("home"));
+  const std::string program = f.at("prefix/bin/stelvan");
+  std::filesystem::copy_file(STELVAN_BINARY, program);
+  std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+  auto run = test::run_process({"env", "-u", "XDG_CONFIG_HOME", "HOME=" + f.at("home"), program,
+                                kClock, "-o", f.at("OUT.PRN"), f.at("A.BAS")});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_FALSE(std::filesystem::exists(f.at("home/.config"))) << "a folder was made";
+  EXPECT_NE(test::read_file(f.at("OUT.PRN")).find("END LISTING"), std::string::npos);
+}
+
+// Host names on standard error show their control bytes as code page 437 glyphs (ESC as
+// U+2190), as DOS names do: a name cannot drive the terminal.
+TEST(BatchProcess, ControlBytesInHostNamesAreShownMasked) {
+  BatchFiles f;
+  struct Case {
+    std::vector<std::string> args;
+    std::string said;
+  } cases[] = {
+      {{"-o", f.at("OUT.PRN"), f.at("no\x1b[2J.bas")}, "no\xe2\x86\x90[2J.bas'"},
+      {{"--drive=D:" + f.at("gone\x1b]0;x\x07"), "-o", f.at("OUT.PRN"), f.at("A.BAS")},
+       "gone\xe2\x86\x90]0;x\xe2\x80\xa2: no such folder"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {STELVAN_BINARY, kClock};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    auto run = test::run_process(args);
+    EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find('\x1b'), std::string::npos) << run.err;
   }
 }
 

@@ -171,9 +171,12 @@ TEST(BatchMode, APrinterFailureEndsTheRun) {
     int error;
     const char* line;
   } cases[] = {
-      {0, 27, "stelvan: c:\\A.BAS: printer LPT1: 27 OUT OF PAPER"},
-      // The listing goes out at the end of its title page and at its end.
-      {1500, 24, "stelvan: c:\\A.BAS: line 70: printer LPT1: 24 DEVICE TIME OUT"},
+      {0, 27, "stelvan: c:\\A.BAS: printer LPT1: 27 OUT OF PAPER; the printer took 0 bytes"},
+      // The listing goes out at the end of its title page and at its end: the line read
+      // is past the line printed, which the count of bytes taken tells.
+      {1500, 24,
+       "stelvan: c:\\A.BAS: line 70: printer LPT1: 24 DEVICE TIME OUT; the printer took 1500 "
+       "bytes"},
   };
   for (const auto& t : cases) {
     test::TestMachine m;

@@ -568,6 +568,37 @@ TEST(HostPrinters, AFailingSpooledCommandRunsAgainOnlyAtARetry) {
   }
 }
 
+// A raw printer command that dies in the middle of the listing is started again only
+// when the report is answered with a retry; the stop that follows starts none, and the
+// line on where the listing went says it stopped before its end.
+TEST(HostPrinters, ADeadPrinterCommandStartsAgainOnlyAtARetry) {
+  struct Case {
+    std::vector<std::string> answers;
+    const char* starts;
+    const char* taken;  // the end of the stop line: the reader is far ahead of the printer
+  } cases[] = {{{"q"}, "start\n", "the printer took 20000 bytes\n"},
+               {{"", "q"}, "start\nstart\n", "the printer took 40000 bytes\n"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answers.size());
+    test::TestMachine m;
+    m.write_file("PROG.BAS", source(3000));
+    m.write_settings("lpt1:", 66, 80, true);
+    const std::string command =
+        "sh -c 'echo start >> " + m.dir + "/starts; exec head -c 20000 >/dev/null'";
+    m.io.printer_ports.map("lpt1", test::target("|" + command));
+    auto seen = test::answer_screens(m, "n", c.answers);
+    EXPECT_EQ(m.run("/n=c:\\PROG.BAS"), 1);
+    ASSERT_EQ(seen->reports.size(), c.answers.size());
+    for (const auto& report : seen->reports) EXPECT_EQ(report.at(10, 40, 2), "57");
+    EXPECT_EQ(m.read_file("starts"), c.starts);
+    const std::string stop = m.io.status.lines();
+    EXPECT_NE(stop.find("): 57 DEVICE I/O ERROR; " + std::string(c.taken)), std::string::npos)
+        << stop;
+    std::string went = report_text(m.io.printer_ports.reports(), m.io.listings);
+    EXPECT_NE(went.find("(LPT1), stopped before its end\n"), std::string::npos) << went;
+  }
+}
+
 // SIGTERM or SIGHUP in the middle of the listing end the run as Ctrl+Break does: the
 // document is finished where it stands and takes the place of the older one.
 TEST(HostPrinters, AStopSignalFinishesThePdfInPlaceOfTheOldOne) {

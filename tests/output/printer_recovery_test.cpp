@@ -189,6 +189,8 @@ TEST_F(HostPrinterFailure, PrinterFileInAMissingFolder) {
   watch->before_key[2] = [&] { std::filesystem::create_directory(m.dir + "/spool"); };
   run_output_setup(c, c.st.settings_path);
   EXPECT_EQ(watch->seen[2].rows[22], kQuestion);
+  // The file takes its place once the channel is closed.
+  ASSERT_EQ(c.st.listing.close(), 0);
   EXPECT_EQ(m.read_file("spool/LPT1.PRN"), "\x11\r");
 }
 
@@ -248,6 +250,7 @@ TEST_F(HostPrinterFailure, FullDeviceIsOutOfPaperAndAnotherPrinterIsTaken) {
   EXPECT_EQ(c.st.trapped_error, static_cast<float>(kOutOfPaper));
   EXPECT_EQ(watch->seen[2].rows[22], kQuestion);
   EXPECT_EQ(watch->seen[4].rows[5], "                             Program Setup Screen");
+  ASSERT_EQ(c.st.listing.close(), 0);
   EXPECT_EQ(m.read_file("LPT1.PRN"), "\x11\r");
 }
 

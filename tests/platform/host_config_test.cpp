@@ -87,8 +87,14 @@ TEST_F(HostConfigTest, ABadLineIsOneErrorNamingFileAndLine) {
       {"lpt1 = |lp -d 'office\n", "1: a ' is not closed"},
       {"lpt1 = |gzip > x.gz\n",
        "1: the command is not run by a shell: quote the > to pass it on as it is"},
-      {"lpt1 = out.prn\nlpt2 = /tmp/a\0b.prn\n"s, "2: a NUL byte in the target"},
-      {"lpt1 = |lp -d 'off\0ice'\n"s, "1: a NUL byte in the target"},
+      // No value holds a control byte, whatever it names; tabs and a CR LF line end are
+      // blanks.
+      {"lpt1 = out.prn\nlpt2 = /tmp/a\0b.prn\n"s, "2: a control byte (0x00) in the line"},
+      {"lpt1 = |lp -d 'off\0ice'\n"s, "1: a control byte (0x00) in the line"},
+      {"paper = a4\0\n"s, "1: a control byte (0x00) in the line"},
+      {"paper\t=\ta4\r\nlpt1 = a\x1b[31m.prn\r\n", "2: a control byte (0x1b) in the line"},
+      {"lpt1 = |lp -d of\rfice\n", "1: a control byte (0x0d) in the line"},
+      {"lpt1 = x\x7f.prn\n", "1: a control byte (0x7f) in the line"},
   };
   for (const Case& c : cases) {
     write(c.text);

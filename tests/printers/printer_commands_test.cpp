@@ -101,5 +101,24 @@ TEST_F(PrinterCommandTest, ACommandThatCannotStartIsReported) {
       "such file or directory\n");
 }
 
+// Control bytes in the names the report gives (a file's path, a command as written) are
+// shown as their code page 437 glyphs, never sent to the terminal as they are.
+TEST_F(PrinterCommandTest, ControlBytesInTheNamesAreShownMasked) {
+  struct Case {
+    std::string target;
+    std::string shown;  // in the report
+  } cases[] = {
+      {folder_ + "/red\x1b[31m.prn", "/red\xe2\x86\x90[31m.prn (LPT1)\n"},
+      {"|sh -c 'cat >/dev/null; echo \"\x07\" >&2; exit 1' \x1b", "exit 1' \xe2\x86\x90\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target);
+    print(c.target, "x");
+    std::string report = report_text(ports.reports());
+    EXPECT_NE(report.find(c.shown), std::string::npos) << report;
+    EXPECT_EQ(report.find('\x1b'), std::string::npos) << report;
+  }
+}
+
 }  // namespace
 }  // namespace stelvan

@@ -11,6 +11,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -127,6 +129,21 @@ bool process_gone(const std::string& pid_file) {
   return pid > 0 && ::kill(pid, 0) != 0;
 }
 
+// The same for a process that is not the test's child: killed, it is gone, or a zombie
+// until whoever adopted it reaps it; looked at a bounded number of times.
+bool child_gone(const std::string& pid_file) {
+  const std::string stat =
+      "/proc/" + std::to_string(std::atoi(test::read_file(pid_file).c_str())) + "/stat";
+  for (int look = 0; look < 200; ++look) {
+    std::string text = test::read_file(stat);
+    size_t paren = text.rfind(')');
+    if (text.empty() || (paren != std::string::npos && text.compare(paren, 4, ") Z ") == 0))
+      return true;
+    std::this_thread::sleep_for(milliseconds(5));
+  }
+  return false;
+}
+
 TEST_F(PrinterWaitsHost, ACommandThatNeverEndsTimesOutAndIsEndedAtTheStop) {
   for (bool stop : {false, true}) {
     SCOPED_TRACE(stop ? "stop" : "time-out");
@@ -156,24 +173,112 @@ TEST_F(PrinterWaitsHost, ACommandThatNeverEndsTimesOutAndIsEndedAtTheStop) {
   EXPECT_TRUE(process_gone(pid));
 }
 
-TEST_F(PrinterWaitsHost, ACommandThatEndsEarlyIsStartedAgainAtTheRetry) {
-  const std::string out = at("printed");
-  OutputChannel channel;
-  ASSERT_TRUE(open_channel(channel, "|sh -c 'head -c 100 >>" + out + "'"));
+// n bytes of a listing, in which no run of 26 bytes repeats the one before.
+std::string numbered_bytes(size_t n) {
   std::string data;
-  for (int i = 0; i < 400000; ++i) data += static_cast<char>('a' + i % 26);
+  for (size_t i = 0; i < n; ++i) data += static_cast<char>('a' + (i + i / 26) % 26);
+  return data;
+}
+
+TEST_F(PrinterWaitsHost, ACommandThatEndsEarlyIsStartedAgainOnlyAtTheRetry) {
+  // Each start is counted; the command reads 100 bytes and goes.
+  const std::string data = numbered_bytes(400000);
+  for (bool retry : {true, false}) {
+    SCOPED_TRACE(retry ? "retry" : "stop");
+    const std::string out = at(retry ? "printed" : "printed.stop");
+    const std::string starts = at(retry ? "starts" : "starts.stop");
+    OutputChannel channel;
+    ASSERT_TRUE(open_channel(
+        channel, "|sh -c 'echo start >>" + starts + "; exec head -c 100 >>" + out + "'"));
+    channel.put(data);
+    EXPECT_EQ(channel.flush(), kDeviceIoError);
+    EXPECT_EQ(test::read_file(out), data.substr(0, 100));
+    if (retry) {
+      // A new command takes the bytes the first did not read, then those not yet sent.
+      EXPECT_EQ(channel.flush(), kDeviceIoError);
+      EXPECT_EQ(test::read_file(out), data.substr(0, 200));
+      EXPECT_EQ(channel.flush(), kDeviceIoError);
+      EXPECT_EQ(test::read_file(out), data.substr(0, 300));
+      EXPECT_EQ(test::read_file(starts), "start\nstart\nstart\n");
+    } else {
+      // The run stops (Q, batch mode): no command is started again.
+      channel.stop_waiting();
+      EXPECT_EQ(channel.close(), kDeviceIoError);
+      EXPECT_EQ(test::read_file(starts), "start\n");
+    }
+    channel.discard();
+    EXPECT_TRUE(ports.reports().back()->cut_short);
+  }
+}
+
+// A command that exits, well or not, before it has read a listing that fits in its pipe
+// has not printed it: 57, and the retry gives a new one the rest.
+TEST_F(PrinterWaitsHost, ACommandThatExitsBeforeReadingItAllHasNotPrintedIt) {
+  const std::string data = numbered_bytes(50000);
+  for (const char* status : {"0", "3"}) {
+    SCOPED_TRACE(status);
+    const std::string out = at(std::string("early.") + status);
+    OutputChannel channel;
+    ASSERT_TRUE(open_channel(channel, "|sh -c 'head -c 30000 >>" + out + "; exit " + status + "'"));
+    channel.put(data);
+    ASSERT_EQ(channel.flush(), 0) << "all of it is in the pipe";
+    EXPECT_EQ(channel.close(), kDeviceIoError);
+    EXPECT_EQ(test::read_file(out), data.substr(0, 30000));
+    EXPECT_TRUE(ports.reports().back()->cut_short);
+    EXPECT_NE(report_text(ports.reports()).find("), stopped before its end\n"), std::string::npos)
+        << report_text(ports.reports());
+    // The retry: the second command reads the last 20,000 bytes; exit 0 is complete.
+    EXPECT_EQ(channel.close(), std::string(status) == "0" ? 0 : kDeviceIoError);
+    EXPECT_TRUE(test::read_file(out) == data);
+    channel.discard();
+    EXPECT_EQ(ports.reports().back()->cut_short, false);
+  }
+}
+
+// A command that reads slowly but without stopping is never timed out, while the pipe
+// stays full for longer than the time-out between the pages it frees, nor at the end
+// while it reads the last 64 KiB.
+TEST_F(PrinterWaitsHost, ACommandThatKeepsReadingIsNeverTimedOut) {
+  ports.set_device_timeout_ms(100);
+  const std::string out = at("slow");
+  const std::string data = numbered_bytes(80 * 1024);
+  OutputChannel channel;
+  ASSERT_TRUE(open_channel(channel, "|sh -c 'while n=$(dd bs=1024 count=1 status=none | tee -a " +
+                                        out + " | wc -c); [ $n -gt 0 ]; do sleep 0.03; done'"));
   channel.put(data);
-  EXPECT_EQ(channel.flush(), kDeviceIoError);
-  size_t first = test::read_file(out).size();
-  EXPECT_EQ(first, 100u);
-  // The retry: a new command takes the bytes not yet sent.
-  EXPECT_EQ(channel.flush(), kDeviceIoError);
-  std::string printed = test::read_file(out);
-  EXPECT_EQ(printed.size(), 200u);
-  EXPECT_EQ(printed.substr(0, 100), data.substr(0, 100));
-  size_t second = data.find(printed.substr(100), 100);
-  EXPECT_NE(second, std::string::npos) << "the second command began after the first one's bytes";
-  channel.discard();
+  EXPECT_EQ(channel.close(), 0);
+  EXPECT_TRUE(test::read_file(out) == data);
+  EXPECT_FALSE(ports.reports().back()->cut_short);
+  EXPECT_EQ(ports.reports().back()->ended, "exit status 0");
+}
+
+// Neither the command nor what it started outlives the run: the process group is
+// ended at a stop after a time-out, and what a command that ended well left behind goes
+// when the printer is closed.
+TEST_F(PrinterWaitsHost, NothingTheCommandStartedOutlivesTheRun) {
+  struct Case {
+    const char* name;
+    const char* after_reading;  // what the command does once it has read the listing
+    int end;                    // what closing the channel gives
+  } cases[] = {
+      {"it waits for its child", "sleep 1000 & echo $! >PID; wait", kDeviceTimeout},
+      {"it leaves its child", "sleep 1000 & echo $! >PID", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string pid = at("child.pid");
+    std::filesystem::remove(pid);
+    std::string then = c.after_reading;
+    then.replace(then.find("PID"), 3, pid);
+    OutputChannel channel;
+    ASSERT_TRUE(open_channel(channel, "|sh -c 'cat >/dev/null; " + then + "'"));
+    channel.put("a few bytes\r\n");
+    EXPECT_EQ(channel.close(), c.end);
+    ASSERT_FALSE(test::read_file(pid).empty());
+    EXPECT_FALSE(process_gone(pid)) << "the child runs until the printer is let go";
+    channel.discard();
+    EXPECT_TRUE(child_gone(pid));
+  }
 }
 
 TEST_F(PrinterWaitsHost, ACommandThatFailsAtTheEndFailsAtEveryRetry) {
@@ -251,6 +356,186 @@ TEST_F(PrinterWaitsHost, ADocumentReplacesTheFileOnlyWhenComplete) {
   struct stat st {};
   ASSERT_EQ(::stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0644u);
+}
+
+void put_file(const std::string& path, const std::string& content) {
+  std::ofstream(path, std::ios::binary) << content;
+}
+
+// One rule for a file target in every form: the file a path's links finally name is
+// replaced once the listing is complete, the links kept; a link to a device prints on
+// the device; a file the user may not write (whoever the user is) is refused with 70.
+TEST_F(PrinterWaitsHost, EveryFormReplacesTheFileALinkNamesAndRefusesOneNotToBeWritten) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::string& dir)> make;  // the folder's files and links
+    const char* target;                                // in the folder
+    int error;                                         // opening it
+    const char* replaced;  // the file that then holds the listing; "" for none
+  } cases[] = {
+      {"a file", [](const std::string& d) { put_file(d + "/out.prn", "old"); }, "out.prn", 0,
+       "out.prn"},
+      {"no file yet", [](const std::string&) {}, "out.prn", 0, "out.prn"},
+      {"a link to a link to a file",
+       [](const std::string& d) {
+         put_file(d + "/real.prn", "old");
+         (void)!::symlink("real.prn", (d + "/middle").c_str());
+         (void)!::symlink((d + "/middle").c_str(), (d + "/out.prn").c_str());
+       },
+       "out.prn", 0, "real.prn"},
+      {"a link to no file yet",
+       [](const std::string& d) { (void)!::symlink("later.prn", (d + "/out.prn").c_str()); },
+       "out.prn", 0, "later.prn"},
+      {"a link to a device",
+       [](const std::string& d) { (void)!::symlink("/dev/null", (d + "/out.prn").c_str()); },
+       "out.prn", 0, ""},
+      {"a file nobody may write",
+       [](const std::string& d) {
+         put_file(d + "/out.prn", "old");
+         ::chmod((d + "/out.prn").c_str(), 0444);
+       },
+       "out.prn", kPermissionDenied, ""},
+      {"a link to a file nobody may write",
+       [](const std::string& d) {
+         put_file(d + "/real.prn", "old");
+         ::chmod((d + "/real.prn").c_str(), 0444);
+         (void)!::symlink("real.prn", (d + "/out.prn").c_str());
+       },
+       "out.prn", kPermissionDenied, ""},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    for (const std::string form : {"", "raw:", "text:"}) {
+      SCOPED_TRACE(std::string(c.name) + ", form '" + form + "'");
+      const std::string dir = at("case" + std::to_string(++n));
+      std::filesystem::create_directory(dir);
+      c.make(dir);
+      const std::string path = dir + "/" + c.target;
+      struct stat before {};
+      bool was_link = ::lstat(path.c_str(), &before) == 0 && S_ISLNK(before.st_mode);
+      ports.map("lpt2", test::target(form + path));
+      auto o = ports.open("lpt2", drives, screen);
+      ASSERT_EQ(o.error, c.error);
+      if (c.error == 0) {
+        OutputChannel channel;
+        channel.attach(std::move(o.sink), "lpt2:");
+        channel.put("NEW LINE\r\n");
+        ASSERT_EQ(channel.flush(), 0);
+        if (*c.replaced) {
+          EXPECT_NE(test::read_file(dir + "/" + c.replaced), "NEW LINE\r\n");
+        }
+        EXPECT_EQ(channel.close(), 0);
+      }
+      struct stat after {};
+      EXPECT_EQ(::lstat(path.c_str(), &after) == 0 && S_ISLNK(after.st_mode), was_link)
+          << "a link stays a link";
+      if (*c.replaced) {
+        EXPECT_EQ(test::read_file(dir + "/" + c.replaced),
+                  form == "text:" ? "NEW LINE\n" : "NEW LINE\r\n");
+      }
+      if (c.error != 0) {
+        EXPECT_EQ(test::read_file(path), "old");
+      }
+      for (const auto& e : std::filesystem::directory_iterator(dir))
+        EXPECT_NE(e.path().filename().string()[0], '.') << "left behind: " << e.path();
+    }
+  }
+}
+
+// A link that another user put in a sticky folder everyone may write (/tmp) is not
+// followed, as the kernel's link protection would not: the file it names is not
+// replaced. One of the user's own there is followed.
+TEST_F(PrinterWaitsHost, ALinkAnotherUserPutInASharedFolderIsNotFollowed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "making a link of another user's takes root";
+  const std::string shared = at("shared");
+  std::filesystem::create_directory(shared);
+  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  put_file(at("victim"), "precious");
+  for (bool theirs : {true, false}) {
+    SCOPED_TRACE(theirs ? "another user's link" : "the user's own link");
+    const std::string link = shared + (theirs ? "/theirs.prn" : "/mine.prn");
+    ASSERT_EQ(::symlink(at("victim").c_str(), link.c_str()), 0);
+    if (theirs) {
+      ASSERT_EQ(::lchown(link.c_str(), 65534, 65534), 0);
+    }
+    ports.map("lpt2", test::target(link));
+    auto o = ports.open("lpt2", drives, screen);
+    EXPECT_EQ(o.error, theirs ? kPermissionDenied : 0);
+    if (o.error == 0) {
+      OutputChannel channel;
+      channel.attach(std::move(o.sink), "lpt2:");
+      channel.put("LISTING\r\n");
+      EXPECT_EQ(channel.close(), 0);
+    }
+    EXPECT_EQ(test::read_file(at("victim")), theirs ? "precious" : "LISTING\r\n");
+  }
+}
+
+// The listing that replaces a file keeps its permissions (not its set-id bits) and, for
+// root, its owner: the file stays its owner's to print to again.
+TEST_F(PrinterWaitsHost, AReplacedFileKeepsItsOwnerAndPermissions) {
+  const uid_t owner = ::geteuid() == 0 ? 65534 : ::geteuid();
+  for (const std::string form : {"", "text:"}) {
+    SCOPED_TRACE(form);
+    const std::string path = at("owned" + std::to_string(form.size()) + ".prn");
+    put_file(path, "old");
+    ASSERT_EQ(::chmod(path.c_str(), 02640), 0);
+    ASSERT_EQ(::chown(path.c_str(), owner, static_cast<gid_t>(-1)), 0);
+    OutputChannel channel;
+    ASSERT_TRUE(open_channel(channel, form + path));
+    channel.put("NEW LINE\r\n");
+    ASSERT_EQ(channel.close(), 0);
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(st.st_uid, owner);
+    EXPECT_NE(test::read_file(path), "old");
+  }
+}
+
+// Two runs on one target: each leaves its whole listing there, the last one to end
+// winning, never a mixture.
+TEST_F(PrinterWaitsHost, TwoRunsOnOneFileEachLeaveAWholeListing) {
+  const std::string path = at("shared.prn");
+  OutputChannel first;
+  OutputChannel second;
+  ASSERT_TRUE(open_channel(first, path));
+  ASSERT_TRUE(open_channel(second, path));
+  const std::string a(100000, 'a');
+  const std::string b(50000, 'b');
+  first.put(a);
+  second.put(b);
+  ASSERT_EQ(first.flush(), 0);
+  ASSERT_EQ(second.flush(), 0);
+  ASSERT_EQ(second.close(), 0);
+  EXPECT_TRUE(test::read_file(path) == b);
+  ASSERT_EQ(first.close(), 0);
+  EXPECT_TRUE(test::read_file(path) == a);
+}
+
+// A listing whose file was not written (a full disk, then Q) leaves the file as it was,
+// and the line on where the listing went says so.
+TEST_F(PrinterWaitsHost, AFileNotWrittenIsSaidToKeepItsOldContents) {
+  struct Case {
+    bool old_file;
+    const char* said;
+  } cases[] = {{true, " keeps its old contents (LPT2, text, 0 pages)"},
+               {false, " was not made (LPT2, text, 0 pages)"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.said);
+    const std::string path = at(c.old_file ? "kept.txt" : "never.txt");
+    if (c.old_file) tmp.file("kept.txt", "old listing");
+    OutputChannel channel;
+    ASSERT_TRUE(open_channel(channel, "text:" + path));
+    channel.put("NEW LINE\r\n");
+    channel.discard();
+    EXPECT_EQ(test::read_file(path), c.old_file ? "old listing" : "");
+    std::string report = report_text(ports.reports());
+    EXPECT_NE(report.find("stelvan: the listing was not written: "), std::string::npos) << report;
+    EXPECT_NE(report.find(std::string("/") + (c.old_file ? "kept.txt" : "never.txt") + c.said),
+              std::string::npos)
+        << report;
+  }
 }
 
 }  // namespace
