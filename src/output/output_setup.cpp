@@ -91,12 +91,15 @@ bool printer_test(Ctx& c) {
   prompt_row(c, row, 0);
   print_line(c, "TURN THE PRINTER ON ");
   install_trap(c, printer_failure_recovery, InBatch::printer_failed);
+  // Told after the run: a printer that never took the test must not seem to have had it.
+  c.io.listings.test_sent = false;
   if (!run_step(c, [&] { check(open_listing_channel(c, c.st.printer_device)); })) return false;
   // No line breaks of the channel's own; the screen device refuses a width.
   if (!run_step(c, [&] { check(c.st.listing.set_width(255)); })) return false;
   // The test bytes are too few to be sent before the flush.
   listing_write(c, c.st.printer_test_code + "\r");
-  return listing_flush(c);
+  c.io.listings.test_sent = listing_flush(c);
+  return c.io.listings.test_sent;
 }
 
 }  // namespace

@@ -16,7 +16,8 @@ std::string report_text(const std::vector<std::shared_ptr<PrinterReport>>& repor
     const std::string command = masked_host_name(r->command);
     if (r.get() == listing) {
       if (listings.begun == 0)
-        text += "stelvan: nothing was listed; the printer test went to " + where;
+        text += std::string("stelvan: nothing was listed; the printer test ") +
+                (listings.test_sent ? "went to " : "did not go out to ") + where;
       else if (r->not_written)
         text += "stelvan: the listing was not written: " + where +
                 (r->old_kept ? " keeps its old contents" : " was not made");

@@ -28,9 +28,10 @@ struct PrinterReport {
 
 // How far the listings of a run got.
 struct ListingCount {
-  int begun = 1;   // title pages started
-  int ended = 1;   // listings that reached their last eject
-  int wanted = 1;  // files to list
+  int begun = 1;          // title pages started
+  int ended = 1;          // listings that reached their last eject
+  int wanted = 1;         // files to list
+  bool test_sent = true;  // the printer took the test bytes of the last printer test
 };
 
 // The lines for the user: the problems and command messages of every target opened,

@@ -63,7 +63,7 @@ struct Platform {
   uint8_t tokenized_mark = 0;  // the listed file's first byte when in a binary form, else 0
   RunOptions run;
   StatusLine status;  // standard error
-  ListingCount listings{0, 0, 1};
+  ListingCount listings{0, 0, 1, false};
 };
 
 }  // namespace stelvan

@@ -155,7 +155,8 @@ TEST(BatchProcess, FailuresAreOneLineEachAndTheStatusSaysSo) {
             "stelvan: cannot open '" + f.at("missing.bas") + "': No such file or directory\n");
 }
 
-// A printer that fails is named with where it writes.
+// A printer that fails is named with where it writes, and a printer test it did not take
+// is not told as sent.
 TEST(BatchProcess, APrinterFailureNamesTheTarget) {
   BatchFiles f;
   const std::string missing = f.dir + "/no/such/folder/out.pdf";
@@ -164,6 +165,14 @@ TEST(BatchProcess, APrinterFailureNamesTheTarget) {
   EXPECT_NE(run.err.find(": printer LPT1 (" + missing + "): 76 PATH NOT FOUND\n"),
             std::string::npos)
       << run.err;
+  auto full = test::run_process(batch_run({"-o", "/dev/full", f.at("A.BAS")}));
+  EXPECT_EQ(full.status, 1);
+  EXPECT_NE(full.err.find(": printer LPT1 (/dev/full): 27 OUT OF PAPER"), std::string::npos)
+      << full.err;
+  EXPECT_NE(full.err.find("stelvan: nothing was listed; the printer test did not go out to the "
+                          "device /dev/full (LPT1)\n"),
+            std::string::npos)
+      << full.err;
 }
 
 // A document spooled for a printer command is one job: handed to the command once; when
