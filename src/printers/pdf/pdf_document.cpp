@@ -101,19 +101,20 @@ class SpoolOutput : public Pipeline {
 };
 
 // The pages' texts, read back from the spool file as qpdf writes each page's stream.
+// The streams are made in page order, so their object numbers rise with the pages and
+// a stream's page is the place of its number among them.
 class SpooledPages : public QPDFObjectHandle::StreamDataProvider {
  public:
   SpooledPages(const SpoolFile& spool, const std::vector<SpooledPage>& pages)
-      : spool_(spool), pages_(pages) {}
-  void reserve(size_t n) { page_of_.reserve(n); }
-  void add(QPDFObjGen stream, size_t page) { page_of_.emplace_back(stream.getObj(), page); }
+      : spool_(spool), pages_(pages) {
+    stream_of_.reserve(pages.size());
+  }
+  void add(QPDFObjGen stream) { stream_of_.push_back(stream.getObj()); }
   void provideStreamData(QPDFObjGen const& og, Pipeline* pipeline) override {
-    if (!sorted_) std::sort(page_of_.begin(), page_of_.end());
-    sorted_ = true;
-    auto at = std::lower_bound(page_of_.begin(), page_of_.end(), std::pair{og.getObj(), size_t{0}});
-    if (at == page_of_.end() || at->first != og.getObj())
+    auto at = std::lower_bound(stream_of_.begin(), stream_of_.end(), og.getObj());
+    if (at == stream_of_.end() || *at != og.getObj())
       throw std::runtime_error("a page's text is not in the spool file");
-    const SpooledPage& p = pages_[at->second];
+    const SpooledPage& p = pages_[static_cast<size_t>(at - stream_of_.begin())];
     buffer_.resize(p.size);
     if (!spool_.read_at(p.at, buffer_.data(), p.size))
       throw std::runtime_error("the spool file cannot be read");
@@ -124,8 +125,7 @@ class SpooledPages : public QPDFObjectHandle::StreamDataProvider {
  private:
   const SpoolFile& spool_;
   const std::vector<SpooledPage>& pages_;
-  std::vector<std::pair<int, size_t>> page_of_;  // the page of each stream's object
-  bool sorted_ = false;
+  std::vector<int> stream_of_;  // the object number of each page's stream, rising
   std::string buffer_;
 };
 
@@ -181,14 +181,19 @@ struct QpdfDocumentState {
   // The pages' resources: the font, cut down to the glyphs used.
   QPDFObjectHandle font_resources(QPDF& pdf) const;
   // The include lines' links on their pages, and the outline.
-  void add_links(QPDF& pdf, std::vector<QPDFObjectHandle>& kids) const;
-  void add_outline(QPDF& pdf, const std::vector<QPDFObjectHandle>& kids) const;
+  void add_links(QPDF& pdf, const QPDFObjectHandle& kids) const;
+  void add_outline(QPDF& pdf, const QPDFObjectHandle& kids) const;
 };
 
 namespace {
 
 QPDFObjectHandle name(const std::string& n) {
   return QPDFObjectHandle::newName(n);
+}
+
+// A page (from 0) of the page tree's kids.
+QPDFObjectHandle page_at(QPDFObjectHandle kids, size_t page) {
+  return kids.getArrayItem(static_cast<int>(page));
 }
 
 // The place a link or an outline entry leads to: the top of a page.
@@ -290,7 +295,7 @@ QPDFObjectHandle QpdfDocumentState::font_resources(QPDF& pdf) const {
   return resources;
 }
 
-void QpdfDocumentState::add_links(QPDF& pdf, std::vector<QPDFObjectHandle>& kids) const {
+void QpdfDocumentState::add_links(QPDF& pdf, const QPDFObjectHandle& kids) const {
   using Obj = QPDFObjectHandle;
   const SheetLayout& l = layout;
   // Each include line followed: its whole line on the page is the link.
@@ -298,7 +303,7 @@ void QpdfDocumentState::add_links(QPDF& pdf, std::vector<QPDFObjectHandle>& kids
       l.scale * l.char_pitch *
       static_cast<double>(std::min(static_cast<size_t>(std::max(paper.page_width, 1)), l.columns));
   for (const IncludeLink& link : links) {
-    if (link.page >= kids.size() || link.entry >= outline.size()) continue;
+    if (link.page >= pages.size() || link.entry >= outline.size()) continue;
     const double top = l.sheet_height - (l.top + l.scale * link.line * l.line_pitch);
     Obj annotation = Obj::newDictionary();
     annotation.replaceKey("/Type", name("/Annot"));
@@ -310,14 +315,14 @@ void QpdfDocumentState::add_links(QPDF& pdf, std::vector<QPDFObjectHandle>& kids
                        Obj::parse(number(l.left + width_points, 3)), Obj::parse(number(top, 3))}));
     annotation.replaceKey(
         "/Border", Obj::newArray({Obj::newInteger(0), Obj::newInteger(0), Obj::newInteger(0)}));
-    annotation.replaceKey("/Dest", destination(kids[outline[link.entry].page]));
-    Obj& page = kids[link.page];
+    annotation.replaceKey("/Dest", destination(page_at(kids, outline[link.entry].page)));
+    Obj page = page_at(kids, link.page);
     if (!page.hasKey("/Annots")) page.replaceKey("/Annots", Obj::newArray());
     page.getKey("/Annots").appendItem(pdf.makeIndirectObject(annotation));
   }
 }
 
-void QpdfDocumentState::add_outline(QPDF& pdf, const std::vector<QPDFObjectHandle>& kids) const {
+void QpdfDocumentState::add_outline(QPDF& pdf, const QPDFObjectHandle& kids) const {
   using Obj = QPDFObjectHandle;
   if (outline.empty()) return;
   // Each entry beneath the last one of the level above, every level open.
@@ -336,7 +341,7 @@ void QpdfDocumentState::add_outline(QPDF& pdf, const std::vector<QPDFObjectHandl
     while (static_cast<int>(parents.size()) > e.level) close_level();
     Obj item = pdf.makeIndirectObject(Obj::newDictionary());
     item.replaceKey("/Title", Obj::newUnicodeString(e.title));
-    item.replaceKey("/Dest", destination(kids[e.page]));
+    item.replaceKey("/Dest", destination(page_at(kids, e.page)));
     Obj parent = parents.back();
     item.replaceKey("/Parent", parent);
     if (parent.hasKey("/Last")) {
@@ -370,26 +375,24 @@ void QpdfDocumentState::write_document() {
   // The pages, their texts read from the spool as they are written.
   Obj tree = pdf.getRoot().getKey("/Pages");
   auto texts = std::make_shared<SpooledPages>(spool, pages);
-  texts->reserve(pages.size());
-  std::vector<Obj> kids;
-  kids.reserve(pages.size());
+  Obj kids = Obj::newArray();
   const Obj page_type = name("/Page");
   const Obj no_filter = Obj::newNull();
   for (size_t i = 0; i < pages.size(); ++i) {
     Obj contents = Obj::newStream(&pdf);
     contents.replaceStreamData(texts, no_filter, no_filter);
-    texts->add(contents.getObjGen(), i);
+    texts->add(contents.getObjGen());
     Obj page = Obj::newDictionary();
     page.replaceKey("/Type", page_type);
     page.replaceKey("/Parent", tree);
     page.replaceKey("/Contents", contents);
-    kids.push_back(pdf.makeIndirectObject(page));
+    kids.appendItem(pdf.makeIndirectObject(page));
   }
   // Every page inherits its size and its font from the page tree.
   tree.replaceKey("/MediaBox", media_box);
   tree.replaceKey("/Resources", font_resources(pdf));
-  tree.replaceKey("/Kids", Obj::newArray(kids));
-  tree.replaceKey("/Count", Obj::newInteger(static_cast<long long>(kids.size())));
+  tree.replaceKey("/Kids", kids);
+  tree.replaceKey("/Count", Obj::newInteger(static_cast<long long>(pages.size())));
 
   add_links(pdf, kids);
   add_outline(pdf, kids);
