@@ -69,11 +69,6 @@ class FileSink : public Sink {
   FileSink& operator=(const FileSink&) = delete;
 
   size_t write(const char* data, size_t n, int& error) override {
-    error = 0;
-    if (fd_ < 0) {
-      error = kDeviceIoError;
-      return 0;
-    }
     size_t done = write_to_file(fd_, data, n, error);
     if (error != 0) note_failure(error);
     return done;
@@ -123,6 +118,12 @@ class FileSink : public Sink {
 }  // namespace
 
 size_t write_to_file(int fd, const char* data, size_t n, int& error) {
+  error = 0;
+  // A sink whose descriptor was closed (a job handed on, a failed end) takes nothing.
+  if (fd < 0) {
+    error = kDeviceIoError;
+    return 0;
+  }
   size_t done = 0;
   while (done < n) {
     ssize_t w = ::write(fd, data + done, n - done);

@@ -21,7 +21,8 @@ OpenedSink open_file_sink(const std::string& host_path, char drive,
 
 // Writes n bytes to a file descriptor that blocks; returns how many went out. A full
 // disk sets error to 27 (out of paper: once space is freed the rest can be sent), a file
-// too large to 61, another failure to 57.
+// too large to 61, another failure (a descriptor already closed, -1, among them) to 57;
+// error is 0 when all went out.
 size_t write_to_file(int fd, const char* data, size_t n, int& error);
 
 }  // namespace stelvan

@@ -29,11 +29,6 @@ class SpoolSink : public Sink {
   SpoolSink& operator=(const SpoolSink&) = delete;
 
   size_t write(const char* data, size_t n, int& error) override {
-    error = 0;
-    if (fd_ < 0) {
-      error = kDeviceIoError;
-      return 0;
-    }
     size_t done = write_to_file(fd_, data, n, error);
     if (error != 0) failed(error);
     return done;

@@ -21,11 +21,6 @@ class StandardOutputSink : public Sink {
   StandardOutputSink& operator=(const StandardOutputSink&) = delete;
 
   size_t write(const char* data, size_t n, int& error) override {
-    error = 0;
-    if (fd_ < 0) {
-      error = kDeviceIoError;
-      return 0;
-    }
     size_t done = write_to_file(fd_, data, n, error);
     if (error != 0) failure_ = character_device_failure(device_, error);
     return done;
