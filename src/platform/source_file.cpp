@@ -89,6 +89,9 @@ int SourceFile::fill() {
                  std::memchr(buf_.data(), kCarriageReturn, len_) == nullptr;
       line_ends_ = lf_ends_ ? LineEnds::unix : LineEnds::dos;
     }
+    // A 0 after the data, so that a CR at its end is not taken for one of a CR LF by
+    // the bytes an earlier read left there.
+    buf_[len_] = 0;
     index_controls();
     return 0;
   }

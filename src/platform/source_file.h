@@ -79,19 +79,35 @@ class SourceFile {
   // each held whole by the buffer with no other control code and at most `most`
   // characters before its CR LF; empty when there is none. Nothing is passed over.
   std::string_view plain_lines(size_t from, size_t most, int& lines) const {
+    // The buffer's fields in locals: the byte loads could otherwise change them.
+    const char* bytes = buf_.data();
+    const uint64_t* controls = controls_.data();
+    const size_t eof_mark = eof_mark_;
     const size_t start = pos_ + from;
     size_t at = start;
     int found = 0;
-    while (found < lines && at < eof_mark_) {
-      // The text of this buffer ends at its first code 26; a CR needs its LF in it.
-      const size_t limit = std::min(eof_mark_, at + most + 1);
-      size_t end = next_control(at, limit);
-      if (end == limit || end + 1 >= eof_mark_ || buf_[end] != '\r' || buf_[end + 1] != '\n') break;
-      at = end + 2;
-      ++found;
+    if (at < eof_mark) {
+      // The control bits are walked one by one: a plain line's are its CR and its LF.
+      size_t word = at / 64;
+      uint64_t bits = controls[word] & (~uint64_t{0} << (at % 64));
+      while (found < lines && next_bit(controls, word, bits, std::min(eof_mark, at + most + 1))) {
+        const size_t end = word * 64 + static_cast<size_t>(__builtin_ctzll(bits));
+        // The text of this buffer ends at its first code 26 (a control code too), and
+        // the byte after it is 0 (see fill): a CR LF found lies before both.
+        if (end - at > most || std::memcmp(bytes + end, "\r\n", 2) != 0) break;
+        bits &= bits - 1;
+        if ((end + 1) % 64 != 0) {
+          bits &= bits - 1;
+        } else {
+          ++word;
+          bits = controls[word] & ~uint64_t{1};
+        }
+        at = end + 2;
+        ++found;
+      }
     }
     lines = found;
-    return {buf_.data() + start, at - start};
+    return {bytes + start, at - start};
   }
   // Readable bytes after every line the read buffer gives, so that a short line can be
   // copied in one block of a fixed size.
@@ -102,26 +118,34 @@ class SourceFile {
   // kCopySlack bytes more. Returns the bytes of the lines with their line feeds, and in
   // `written` the bytes put at `out`.
   size_t plain_lf_lines(size_t from, size_t most, int& lines, char* out, size_t& written) const {
+    const char* bytes = buf_.data();
+    const uint64_t* controls = controls_.data();
+    const size_t eof_mark = eof_mark_;
     const size_t start = pos_ + from;
     size_t at = start;
     char* to = out;
     int found = 0;
-    while (found < lines && at < eof_mark_) {
-      const size_t limit = std::min(eof_mark_, at + most + 1);
-      size_t end = next_control(at, limit);
-      if (end == limit || buf_[end] != '\n') break;
-      // A line that may be longer than the block is copied as it is; the block's bytes
-      // after a shorter one are overwritten by what follows it.
-      if (most < kCopySlack)
-        std::memcpy(to, buf_.data() + at, kCopySlack);
-      else
-        std::memcpy(to, buf_.data() + at, end - at);
-      to += end - at;
-      to[0] = '\r';
-      to[1] = '\n';
-      to += 2;
-      at = end + 1;
-      ++found;
+    if (at < eof_mark) {
+      size_t word = at / 64;
+      uint64_t bits = controls[word] & (~uint64_t{0} << (at % 64));
+      while (found < lines && next_bit(controls, word, bits, std::min(eof_mark, at + most + 1))) {
+        const size_t end = word * 64 + static_cast<size_t>(__builtin_ctzll(bits));
+        // A code 26 ends the text; the byte after the buffer's is 0 (see fill).
+        if (end - at > most || bytes[end] != '\n') break;
+        bits &= bits - 1;
+        // A line that may be longer than the block is copied as it is; the block's bytes
+        // after a shorter one are overwritten by what follows it.
+        if (most < kCopySlack)
+          std::memcpy(to, bytes + at, kCopySlack);
+        else
+          std::memcpy(to, bytes + at, end - at);
+        to += end - at;
+        to[0] = '\r';
+        to[1] = '\n';
+        to += 2;
+        at = end + 1;
+        ++found;
+      }
     }
     lines = found;
     written = static_cast<size_t>(to - out);
@@ -151,6 +175,16 @@ class SourceFile {
       bits = controls_[word];
     }
     return std::min(limit, word * 64 + static_cast<size_t>(__builtin_ctzll(bits)));
+  }
+  // Moves `word` on to the first word from it whose control bits (`bits`, those of `word`
+  // not yet passed) are not all 0; false when that word begins at or after `limit` (at
+  // most len_).
+  static bool next_bit(const uint64_t* controls, size_t& word, uint64_t& bits, size_t limit) {
+    while (bits == 0) {
+      if (++word * 64 >= limit) return false;
+      bits = controls[word];
+    }
+    return true;
   }
   int fill();  // 0 (bytes read, or the end of the data), kNoDataYet or 57
   void index_controls();

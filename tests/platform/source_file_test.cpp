@@ -155,6 +155,30 @@ TEST_F(SourceFileTest, LineEndAcrossTheBufferBoundary) {
   EXPECT_EQ(read_all(first + "\r\nY\n", LineEnds::unix), (std::vector<std::string>{first, "Y"}));
 }
 
+TEST_F(SourceFileTest, ACarriageReturnThatEndsTheDataIsNoPlainLine) {
+  // The second load is "Y\r": the byte after it in the buffer is still the first load's
+  // "\n", which no run of plain lines may take for its LF.
+  const size_t buffer = 64 * 1024;
+  const std::string filler(buffer - 5, 'z');
+  SourceFile file;
+  ASSERT_EQ(file.open(write_file("x\r\n" + filler + "\r\nY\r")), 0);
+  std::string taken;
+  for (;;) {
+    ASSERT_EQ(file.load(), 0);
+    ASSERT_FALSE(file.at_end());
+    int lines = 64;
+    std::string_view run = file.plain_lines(0, buffer, lines);
+    if (lines == 0) break;
+    taken += run;
+    file.pass_over(run.size());
+  }
+  EXPECT_TRUE(taken == "x\r\n" + filler + "\r\n");
+  std::string line;
+  ASSERT_EQ(read_line(file, line), 0);
+  EXPECT_EQ(line, "Y");
+  EXPECT_EQ(read_line(file, line), 62);
+}
+
 TEST_F(SourceFileTest, RunsOfLinesWithLfEndsAreCopiedWithCrLfEnds) {
   // Lines of every length up to the page width, the last of them ending with the first
   // buffer load, so that the copies read past their lines, up to past the data; then a
