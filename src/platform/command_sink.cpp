@@ -8,6 +8,7 @@
 
 #include "platform/command_run.h"
 #include "platform/error_numbers.h"
+#include "platform/file_sink.h"
 
 namespace stelvan {
 
@@ -151,9 +152,7 @@ class CommandSink : public Sink {
     if (!held_.empty()) report_->cut_short = true;
   }
   int close_input() {
-    int error = 0;
-    if (fd_ >= 0 && ::close(fd_) != 0 && errno == EIO) error = kDeviceIoError;
-    fd_ = -1;
+    int error = close_descriptor(fd_);
     wait_.watch_fill(-1);
     return error;
   }

@@ -12,6 +12,7 @@
 #include <cerrno>
 
 #include "platform/error_numbers.h"
+#include "platform/file_sink.h"
 
 namespace stelvan {
 
@@ -70,11 +71,7 @@ class DeviceSink : public Sink {
   }
 
   int close() override {
-    int error = 0;
-    if (fd_ >= 0) {
-      if (::close(fd_) != 0 && errno == EIO) error = kDeviceIoError;
-      fd_ = -1;
-    }
+    int error = close_descriptor(fd_);
     if (error != 0) failure_ = character_device_failure(device_, error);
     return error;
   }

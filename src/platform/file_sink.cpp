@@ -87,11 +87,7 @@ class FileSink : public Sink {
   }
 
   int close() override {
-    int error = 0;
-    if (fd_ >= 0) {
-      if (::close(fd_) != 0 && errno == EIO) error = kDeviceIoError;
-      fd_ = -1;
-    }
+    int error = close_descriptor(fd_);
     if (!temp_path_.empty() && !renamed_) {
       ::unlink(temp_path_.c_str());
       report_->not_written = true;
@@ -138,6 +134,13 @@ size_t write_to_file(int fd, const char* data, size_t n, int& error) {
     break;
   }
   return done;
+}
+
+int close_descriptor(int& fd) {
+  if (fd < 0) return 0;
+  int error = ::close(fd) != 0 && errno == EIO ? kDeviceIoError : 0;
+  fd = -1;
+  return error;
 }
 
 OpenedSink open_file_sink(const std::string& host_path, char drive,

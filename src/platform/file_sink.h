@@ -24,5 +24,8 @@ OpenedSink open_file_sink(const std::string& host_path, char drive,
 // too large to 61, another failure (a descriptor already closed, -1, among them) to 57;
 // error is 0 when all went out.
 size_t write_to_file(int fd, const char* data, size_t n, int& error);
+// Closes a sink's descriptor, if open, and marks it closed (-1): 57 when the system
+// reports an input/output error, which may be of bytes written before, else 0.
+int close_descriptor(int& fd);
 
 }  // namespace stelvan

@@ -54,11 +54,7 @@ class SpoolSink : public Sink {
   }
 
   int close() override {
-    int error = 0;
-    if (fd_ >= 0) {
-      if (::close(fd_) != 0 && errno == EIO) error = kDeviceIoError;
-      fd_ = -1;
-    }
+    int error = close_descriptor(fd_);
     run_.stop();
     if (error != 0) failure_ = character_device_failure(device_, error);
     return error;

@@ -27,11 +27,7 @@ class StandardOutputSink : public Sink {
   }
 
   int close() override {
-    int error = 0;
-    if (fd_ >= 0) {
-      if (::close(fd_) != 0 && errno == EIO) error = kDeviceIoError;
-      fd_ = -1;
-    }
+    int error = close_descriptor(fd_);
     if (error != 0) failure_ = character_device_failure(device_, error);
     return error;
   }
