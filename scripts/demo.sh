@@ -13,7 +13,8 @@ cmake --build --preset release --target stelvan -j "$(nproc)" >/dev/null
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cp build/release/stelvan "$work/stelvan"
+# The PDF printer's module is looked for beside the program.
+cp build/release/stelvan build/release/stelvan-pdf.so "$work/"
 # The settings file beside the copy: device, page length, page width, lines per inch,
 # the other lines per inch, the form feed (page format control on); the lines around
 # them are only read past. Lines end in CR LF.
