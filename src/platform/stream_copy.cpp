@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -18,11 +17,6 @@
 namespace stelvan {
 
 namespace {
-
-std::string temporary_folder() {
-  const char* dir = std::getenv("TMPDIR");
-  return dir != nullptr && *dir != '\0' ? dir : "/tmp";
-}
 
 // Writes all of data; false with errno set when the file takes no more.
 bool write_all(int fd, const char* data, size_t size) {

@@ -23,9 +23,13 @@ int create_beside(const std::string& host_path, std::string& temp_path) {
   return fd;
 }
 
-int create_spool_file() {
+std::string temporary_folder() {
   const char* env = std::getenv("TMPDIR");
-  std::string folder = env != nullptr && *env != '\0' ? env : "/tmp";
+  return env != nullptr && *env != '\0' ? env : "/tmp";
+}
+
+int create_spool_file() {
+  const std::string folder = temporary_folder();
   int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
   if (fd >= 0) return fd;
   // A file system without unnamed files: a named one, removed at once.

@@ -9,6 +9,8 @@ namespace stelvan {
 // that is renamed over host_path once complete; its name goes to temp_path. The file
 // descriptor (read and write), or -1 with errno set.
 int create_beside(const std::string& host_path, std::string& temp_path);
+// The temporary folder: $TMPDIR, else /tmp.
+std::string temporary_folder();
 // An unnamed file in the temporary folder ($TMPDIR, else /tmp) that goes when it is
 // closed; the file descriptor, or -1 with errno set.
 int create_spool_file();
