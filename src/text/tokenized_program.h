@@ -1,0 +1,25 @@
+// A GW-BASIC or BASICA program saved in its tokenized form (first byte 255), read back
+// into the lines its LIST shows.
+#pragma once
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace stelvan {
+
+// The most bytes a tokenized program can take: its lines are linked by 16-bit addresses.
+constexpr size_t kTokenizedProgramMost = 65536;
+
+struct TokenizedProgram {
+  enum class Form { not_tokenized, program, broken };
+  Form form = Form::not_tokenized;
+  std::string text;     // program: every line as LIST shows it, "NUMBER TEXT" and CR LF
+  size_t broke_at = 0;  // broken: the offset (from 0) of the byte where the structure broke
+  std::string why;      // broken: what was wrong there, in a few words
+};
+
+// `head` holds the file's first bytes: all of them, or kTokenizedProgramMost + 1 when the
+// file is longer. A file whose first byte is not 255 is not_tokenized.
+TokenizedProgram read_tokenized_program(std::string_view head);
+
+}  // namespace stelvan
