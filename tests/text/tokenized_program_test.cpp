@@ -90,6 +90,10 @@ TEST(TokenizedProgram, NumbersAtTheEdgesOfTheirCodings) {
       {"\x89\x0E\x0A\x00"s, "GOTO 10"},
       {"\x89 \x0E\x00\x00"s, "GOTO 0"},
       {"\x89 \x0E\xFF\xFF", "GOTO 65535"},
+      {"\x1D\x00\x00\x00\x80"s, ".5"},
+      {"\x1D\xC2\xF5\x48\x83", "6.28"},
+      {"\x1D\x00\x00\x00\x81"s, "1!"},
+      {"\x91\x1F\x00\x00\x00\x00\x00\x00\x00\x81"s, "PRINT 1#"},
   });
 }
 
