@@ -114,7 +114,7 @@ class ProgramReader {
       if (b >= kOctalCode && b <= kDoubleCode && !as_stands) {
         const auto bytes = number_bytes(b);
         if (!bytes) {
-          broke_ = Break{i, "a number code no table holds"};
+          broke_ = Break{i, "an unknown number code"};
           return std::nullopt;
         }
         if (i + *bytes >= last) return std::nullopt;

@@ -230,8 +230,8 @@ TEST(TokenizedProgram, BrokenStructureSaysWhereAndWhy) {
       {saved({{10, "\x91\x80"}}), 6, "a token no table holds"},
       {saved({{10, "A\xE7\xFF\xA6(\x12)"}}), 7, "a token no table holds"},
       {saved({{10, "\x91\xFD"}}), 6, "a token no table holds"},
-      {saved({{10, "\x10"}}), 5, "a number code no table holds"},
-      {saved({{10, "\x91"}, {20, "\x91\x1E"}}), 12, "a number code no table holds"},
+      {saved({{10, "\x10"}}), 5, "an unknown number code"},
+      {saved({{10, "\x91"}, {20, "\x91\x1E"}}), 12, "an unknown number code"},
       {relinked(-1), good.size() - 4, "no line end where a link points"},
       {relinked(+1), good.size() - 3, "a line end before where its link points"},
       {relinked(-5), second, "a link below its line's end"},
@@ -242,6 +242,19 @@ TEST(TokenizedProgram, BrokenStructureSaysWhereAndWhy) {
     EXPECT_EQ(read.broke_at, c.at) << c.why;
     EXPECT_EQ(read.why, c.why);
     EXPECT_EQ(read.text, "") << c.why;
+  }
+}
+
+TEST(TokenizedProgram, EveryCutBeforeTheEndIsBroken) {
+  const std::string whole = saved({{10, "\x91 \"A\x81\"\xE9\x0F\x00"s},
+                                   {20, "\x89 \x0E\x00\x00:\x8F \x1F"s},
+                                   {30, "X\xE7\x1D\x00\x00\x00\x80\xFF\x96"s}});
+  ASSERT_EQ(read_tokenized_program(whole).text,
+            "10 PRINT \"A\x81\"+0\r\n20 GOTO 0:REM \x1F\r\n30 X=.5 CHR$\r\n");
+  for (size_t size = 1; size < whole.size(); ++size) {
+    TokenizedProgram read = read_tokenized_program(whole.substr(0, size));
+    EXPECT_EQ(read.form, Form::broken) << size;
+    EXPECT_LE(read.broke_at, size) << size;
   }
 }
 
