@@ -58,6 +58,7 @@ TEST(BasicNumbers, SinglesAsListed) {
       {{0x12, 0x34, 0xD6, 0x00}, "0!"},
       // As a sample program saved 6.28: one below the nearest single, listed the same.
       {{0xC2, 0xF5, 0x48, 0x83}, "6.28"},
+      {{0xC3, 0xF5, 0x48, 0x83}, "6.28"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(listed_single(c.bytes), c.listed) << "expected " << c.listed;
