@@ -14,6 +14,7 @@
 #include "output/page_eject.h"
 #include "runtime/events.h"
 #include "runtime/traps.h"
+#include "text/tokenized_program.h"
 
 namespace stelvan {
 
@@ -167,13 +168,52 @@ int list_whole_lines(Ctx& c, SourceFile& file) {
   }
 }
 
+// The first byte of a file saved in a BASIC interpreter's binary form: 255 (GW-BASIC and
+// BASICA), 254 (the same, protected) or 252 (QuickBASIC's fast-load format); 0 for a
+// file that begins otherwise or is empty.
+uint8_t binary_mark(uint8_t first) {
+  return first == 255 || first == 254 || first == 252 ? first : 0;
+}
+
+// The form of a regular file just opened, from its first bytes. A tokenized program that
+// reads whole is read as its program text from then on, unless it is listed as bytes.
+BinarySource binary_form(const Platform& io, SourceFile& file) {
+  BinarySource form;
+  std::string head;
+  check(file.read_head(1, head));
+  if (head.empty()) return form;
+  form.mark = binary_mark(static_cast<uint8_t>(head[0]));
+  if (form.mark != 255 || !io.tokenized_as_text) return form;
+  // A longer file than a program can be tells its reader so by its one byte more.
+  check(file.read_head(kTokenizedProgramMost + 1, head));
+  TokenizedProgram program = read_tokenized_program(head);
+  if (program.form == TokenizedProgram::Form::program) {
+    check(file.read_instead(program.text));
+    form.as_text = true;
+  } else if (program.form == TokenizedProgram::Form::broken) {
+    form.broke_at = program.broke_at;
+    form.why = std::move(program.why);
+  }
+  return form;
+}
+
+// The first byte of a pipe or device, which cannot be read ahead: it is listed as it
+// stands.
+uint8_t first_byte_mark(Ctx& c, int channel) {
+  SourceFile& file = channel_file(c, channel);
+  load_source(c, file);
+  return file.at_end() ? 0 : binary_mark(file.next_byte());
+}
+
 }  // namespace
 
 void open_source(Ctx& c, const std::string& path, int channel, const std::string& beside) {
   if (channel < 1 || channel > 10) raise_error(kSubscriptOutOfRange);
   // An include file is named in the stop line as it was written.
   if (channel > 1) c.st.opening = path;
+  BinarySource form;
   run_step(c, [&] {
+    form = {};
     std::string opened = path;
     auto resolved = c.io.drives.resolve_existing(path);
     if (!beside.empty() && (resolved.error == kFileNotFound || resolved.error == kPathNotFound)) {
@@ -188,27 +228,28 @@ void open_source(Ctx& c, const std::string& path, int channel, const std::string
     check(resolved.error);
     auto file = std::make_unique<SourceFile>();
     check(file->open(resolved.host_path, c.io.line_ends));
+    if (file->size() >= 0) form = binary_form(c.io, *file);
     c.st.input[channel] = std::move(file);
     c.st.source_paths[channel] = opened;
     auto& read = c.io.files_read;
     if (std::find(read.begin(), read.end(), resolved.host_path) == read.end())
       read.push_back(resolved.host_path);
   });
+  if (c.st.input[channel]->size() < 0) form.mark = first_byte_mark(c, channel);
   c.st.opening.clear();
+  if (form.mark == 0) return;
+  // Each file once in the note, however often it is opened.
+  form.path = c.st.source_paths[channel];
+  auto& noted = c.io.binary_sources;
+  if (std::none_of(noted.begin(), noted.end(),
+                   [&](const BinarySource& n) { return n.path == form.path; }))
+    noted.push_back(std::move(form));
 }
 
 bool source_at_end(Ctx& c, int channel) {
   SourceFile& file = channel_file(c, channel);
   load_source(c, file);
   return file.at_end();
-}
-
-uint8_t tokenized_mark(Ctx& c, int channel) {
-  SourceFile& file = channel_file(c, channel);
-  load_source(c, file);
-  if (file.at_end()) return 0;
-  const uint8_t first = file.next_byte();
-  return first == 255 || first == 254 || first == 252 ? first : 0;
 }
 
 bool list_source_line(Ctx& c) {

@@ -14,6 +14,7 @@
 
 #include "platform/control_bytes.h"
 #include "platform/error_numbers.h"
+#include "platform/temp_files.h"
 
 namespace stelvan {
 
@@ -63,6 +64,50 @@ void SourceFile::close() {
   skip_lf_ = false;
   buf_.resize(0, 0);
   std::vector<uint64_t>().swap(controls_);
+}
+
+int SourceFile::read_head(size_t most, std::string& head) const {
+  head.resize(most);
+  size_t got = 0;
+  while (got < most) {
+    ssize_t n = ::pread(fd_, head.data() + got, most - got, static_cast<off_t>(got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      head.clear();
+      return kDeviceIoError;
+    }
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  head.resize(got);
+  return 0;
+}
+
+int SourceFile::read_instead(std::string_view text) {
+  int fd = create_spool_file();
+  if (fd < 0) return host_file_error(errno);
+  for (size_t done = 0; done < text.size();) {
+    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+    } else if (n < 0 && errno != EINTR) {
+      int error = host_file_error(errno);
+      ::close(fd);
+      return error;
+    }
+  }
+  if (::lseek(fd, 0, SEEK_SET) != 0) {
+    int error = host_file_error(errno);
+    ::close(fd);
+    return error;
+  }
+  ::close(fd_);
+  fd_ = fd;
+  waits_ = false;
+  size_ = static_cast<int64_t>(text.size());
+  line_ends_ = LineEnds::dos;
+  lf_ends_ = false;
+  return 0;
 }
 
 int SourceFile::fill() {

@@ -37,6 +37,14 @@ class SourceFile {
   int open(const std::string& host_path, LineEnds line_ends = LineEnds::dos);
   bool is_open() const { return fd_ >= 0; }
   void close();
+  // After open, for a regular file (size() is not -1): its first bytes, at most `most` of
+  // them, read without moving the reading of the file. 0, or the error number.
+  int read_head(size_t most, std::string& head) const;
+  // Before the first load: `text` is read from now on instead of the file, the DOS way
+  // whatever the line ends the file was opened with (a CR ends a line, a lone LF stays in
+  // it). The text goes to an unnamed spool file that is read as the file would have been,
+  // and size() is its size. 0, or the error number (the file stays as it was then).
+  int read_instead(std::string_view text);
 
   // Brings the next byte into the read buffer: 0 when it is there or the data has
   // ended; kNoDataYet (wait_for_data, then load again); 57 on a read error, after which
