@@ -70,8 +70,8 @@ struct Platform {
   bool qb_includes = false;                    // --qb-includes: '$INCLUDE: 'NAME' followed too
   std::optional<uint64_t> free_space;          // --free-space: the directory entry's bytes free
   std::vector<std::string> files_read;         // host paths of the source and include files opened
-  bool tokenized_as_text = true;              // --tokenized: programs listed as their text
-  std::vector<BinarySource> binary_sources;   // the sources opened that are in a binary form
+  bool tokenized_as_text = true;               // --tokenized: programs listed as their text
+  std::vector<BinarySource> binary_sources;    // the sources opened that are in a binary form
   RunOptions run;
   StatusLine status;  // standard error
   ListingCount listings{0, 0, 1, false};
