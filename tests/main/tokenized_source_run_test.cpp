@@ -125,5 +125,65 @@ TEST(TokenizedSource, AsBytesOrBrokenTheFileIsListedAsItStandsWithItsNote) {
   }
 }
 
+TEST(TokenizedSource, ABatchNotesEachFileInABinaryFormByItsName) {
+  test::TestMachine m;
+  m.write_file("A.BAS", kProgram);
+  m.write_file("PLAIN.BAS", "10 PRINT 1\r\n");
+  m.write_file("B.BAS", std::string("\xFE\x01\x02\x03", 4));
+  m.write_settings("lpt1:", 66, 96, true);
+  m.io.clock = std::make_unique<FixedClock>(ClockReading{1992, 9, 23, 10, 15, 30, 0});
+  m.io.run.batch = true;
+  m.io.run.files = {"c:\\A.BAS", "c:\\PLAIN.BAS", "c:\\B.BAS"};
+  m.io.listings = {0, 0, 3};
+  m.set_keys("");
+  ASSERT_EQ(m.run(""), 0);
+  EXPECT_TRUE(listed_in_order(*m.printer, {"10 PRINT \"HI\"", "20 END", "10 PRINT 1"}));
+  EXPECT_EQ(notes(m),
+            "stelvan: the source file c:\\A.BAS was listed from its tokenized GW-BASIC or "
+            "BASICA form\n"
+            "stelvan: the source file c:\\B.BAS looks like a protected GW-BASIC or BASICA "
+            "file, which the interpreter does not save as text; list an unprotected copy saved "
+            "with SAVE \"NAME\",A\n");
+}
+
+TEST(TokenizedSource, AnIncludeFileIsListedAsItsTextToo) {
+  test::TestMachine m;
+  m.write_file("MAIN.BAS", "REM START\r\n$INCLUDE LIB.BAS\r\nREM END\r\n");
+  m.write_file("LIB.BAS", kProgram);
+  ASSERT_EQ(list(m, "MAIN.BAS", true), 0);
+  EXPECT_TRUE(listed_in_order(*m.printer, {"REM START", "10 PRINT \"HI\"", "20 END", "REM END"}))
+      << *m.printer;
+  EXPECT_EQ(notes(m),
+            "stelvan: the source file LIB.BAS was listed from its tokenized GW-BASIC or BASICA "
+            "form\n");
+}
+
+// Two programs of the corpus that were saved tokenized, a few of their lines as their
+// interpreter lists them.
+TEST(TokenizedSource, CorpusProgramsAreListedAsTheirText) {
+  const std::string corpus = test::corpus_folder();
+  if (corpus.empty()) GTEST_SKIP() << "no corpus beside the project";
+  struct Case {
+    const char* file;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"/MS-DOS/v1.25/bin/CIRCLE.BAS",
+       {"940 REM The IBM Personal Computer Circle", "975 DEF SEG: POKE 106,0",
+        "1170 IF (PEEK(&H410) AND &H30)<>&H30 THEN DEF SEG:GOTO 1300",
+        "1313 SCREEN 0,1:IF SAMPLES$=\"YES\" THEN CHAIN\"samples\",1000"}},
+      {"/MS-DOS/v4.0-ozzie/bin/DISK1/BIN/PRIME.BAS",
+       {"10 DEFINT A-Z", "20 I=3", "30 FOR J=3 TO SQR(I)", "40 IF I/J=I\\J THEN 60",
+        "50 NEXT:PRINT I;", "60 I=I+2", "70 GOTO 30"}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.file);
+    test::TestMachine m;
+    m.write_file("P.BAS", test::read_file(corpus + k.file));
+    ASSERT_EQ(list(m, "P.BAS"), 0);
+    EXPECT_TRUE(listed_in_order(*m.printer, k.lines)) << *m.printer;
+    EXPECT_EQ(m.io.binary_sources.size(), 1u);
+  }
+}
+
 }  // namespace
 }  // namespace stelvan
