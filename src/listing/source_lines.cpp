@@ -197,12 +197,15 @@ BinarySource binary_form(const Platform& io, SourceFile& file) {
   return form;
 }
 
-// The first byte of a pipe or device, which cannot be read ahead: it is listed as it
-// stands.
-uint8_t first_byte_mark(Ctx& c, int channel) {
-  SourceFile& file = channel_file(c, channel);
-  load_source(c, file);
-  return file.at_end() ? 0 : binary_mark(file.next_byte());
+// A source in a binary form kept for the note after the run: each file once, however
+// often it is opened.
+void keep_binary_source(Ctx& c, int channel, BinarySource form) {
+  if (form.mark == 0) return;
+  form.path = c.st.source_paths[channel];
+  auto& kept = c.io.binary_sources;
+  if (std::none_of(kept.begin(), kept.end(),
+                   [&](const BinarySource& k) { return k.path == form.path; }))
+    kept.push_back(std::move(form));
 }
 
 }  // namespace
@@ -235,15 +238,17 @@ void open_source(Ctx& c, const std::string& path, int channel, const std::string
     if (std::find(read.begin(), read.end(), resolved.host_path) == read.end())
       read.push_back(resolved.host_path);
   });
-  if (c.st.input[channel]->size() < 0) form.mark = first_byte_mark(c, channel);
   c.st.opening.clear();
-  if (form.mark == 0) return;
-  // Each file once in the note, however often it is opened.
-  form.path = c.st.source_paths[channel];
-  auto& noted = c.io.binary_sources;
-  if (std::none_of(noted.begin(), noted.end(),
-                   [&](const BinarySource& n) { return n.path == form.path; }))
-    noted.push_back(std::move(form));
+  keep_binary_source(c, channel, std::move(form));
+}
+
+void note_pipe_form(Ctx& c, int channel) {
+  SourceFile& file = channel_file(c, channel);
+  if (file.size() >= 0) return;
+  load_source(c, file);
+  BinarySource form;
+  if (!file.at_end()) form.mark = binary_mark(file.next_byte());
+  keep_binary_source(c, channel, std::move(form));
 }
 
 bool source_at_end(Ctx& c, int channel) {

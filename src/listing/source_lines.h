@@ -15,6 +15,10 @@ namespace stelvan {
 // note after the run; a tokenized GW-BASIC or BASICA program is read as its program text
 // instead of its bytes, unless --tokenized=bytes, or its structure breaks.
 void open_source(Ctx& c, const std::string& path, int channel, const std::string& beside = "");
+// A pipe or device as the channel's file cannot be read ahead, so open_source leaves it
+// to this: its first byte, waited for, tells its form, kept for the note; it is listed as
+// it stands. Nothing for a regular file. Asked before the channel's first line is read.
+void note_pipe_form(Ctx& c, int channel);
 // True when the channel has no character left, or the next one is code 26.
 bool source_at_end(Ctx& c, int channel);
 

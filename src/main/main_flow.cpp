@@ -136,6 +136,7 @@ void list_main_file(Ctx& c) {
   print_line(c, "TO " + s.printer_device);
   print_line(c);
   check_events(c);
+  note_pipe_form(c, 1);
   // A file with nothing in it is not listed (input past its end): it has no entry.
   if (source_at_end(c, 1)) listing_unmark(c);
   for (;;) {
