@@ -48,6 +48,7 @@ int SourceFile::open(const std::string& host_path, LineEnds line_ends) {
   bytes_read_ = 0;
   line_ends_ = line_ends;
   lf_ends_ = line_ends == LineEnds::unix;
+  code_26_ends_ = true;
   if (buf_.size() != kBufferSize + kCopySlack) buf_.resize(kBufferSize + kCopySlack, 0);
   controls_.reserve(kBufferSize / 64);
   pos_ = len_ = eof_mark_ = 0;
@@ -107,6 +108,7 @@ int SourceFile::read_instead(std::string_view text) {
   size_ = static_cast<int64_t>(text.size());
   line_ends_ = LineEnds::dos;
   lf_ends_ = false;
+  code_26_ends_ = false;
   return 0;
 }
 
@@ -126,7 +128,7 @@ int SourceFile::fill() {
     len_ = static_cast<size_t>(n);
     bytes_read_ += len_;
     eof_ = n == 0;
-    const void* mark = std::memchr(buf_.data(), kEndOfFile, len_);
+    const void* mark = code_26_ends_ ? std::memchr(buf_.data(), kEndOfFile, len_) : nullptr;
     eof_mark_ = mark ? static_cast<size_t>(static_cast<const char*>(mark) - buf_.data()) : len_;
     if (line_ends_ == LineEnds::auto_detect) {
       // Decided once, by the first buffer load: the first 64 KiB of a file.

@@ -89,13 +89,17 @@ TEST(TokenizedSource, AProgramIsListedAsItsLinesWithTheFilesOwnDirectoryEntry) {
             "BASICA form\n");
 }
 
-TEST(TokenizedSource, ItsTextIsReadTheDosWayWhateverTheLineEnds) {
-  // A line feed inside a string stays in its line, as the interpreter's LIST has it.
+TEST(TokenizedSource, ItsTextIsReadTheDosWayWhateverTheLineEndsToItsOwnEnd) {
+  // A line feed inside a string stays in its line, as the interpreter's LIST has it; a
+  // code 26 there is one of its characters, not the end of the text.
   test::TestMachine m;
-  m.write_file("LF.BAS", std::string("\xFF\x1e\x12\x0a\x00\x91 \"A\nB\"\x00\x00\x00\x1a", 16));
+  m.write_file("LF.BAS", std::string("\xFF\x1e\x12\x0a\x00\x91 \"A\nB\x1a\"\x00"
+                                     "\x24\x12\x14\x00\x81\x00\x00\x00\x1a",
+                                     23));
   m.io.line_ends = LineEnds::unix;
   ASSERT_EQ(list(m, "LF.BAS"), 0);
-  EXPECT_NE(m.printer->find("\r\n10 PRINT \"A\nB\"\r\n"), std::string::npos) << *m.printer;
+  EXPECT_NE(m.printer->find("\r\n10 PRINT \"A\nB#\"\r\n20 END\r\n"), std::string::npos)
+      << *m.printer;
 }
 
 TEST(TokenizedSource, AsBytesOrBrokenTheFileIsListedAsItStandsWithItsNote) {
