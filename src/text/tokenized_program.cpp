@@ -114,7 +114,7 @@ class ProgramReader {
       if (b >= kOctalCode && b <= kDoubleCode && !as_stands) {
         const auto bytes = number_bytes(b);
         if (!bytes) {
-          broke_ = Break{i, "a number code no table holds"};
+          broke_ = Break{i, "an unknown number code"};
           return std::nullopt;
         }
         if (i + *bytes >= last) return std::nullopt;
@@ -286,7 +286,7 @@ TokenizedProgram read_tokenized_program(std::string_view head) {
     size_t next = 0;
     if (lines.empty()) {
       const auto end = reader.list_text(text_at, head.size() - 1);
-      if (reader.broke()) return broken_at(*reader.broke());
+      if (const std::optional<Break>& broke = reader.broke()) return broken_at(*broke);
       if (!end) return broken_at({at, "a line end past the end of the file"});
       next = *end + 1;
       if (link < next) return broken_at({at, "a link below its line's end"});
@@ -296,7 +296,7 @@ TokenizedProgram read_tokenized_program(std::string_view head) {
       next = link - base;
       if (next > head.size()) return broken_at({at, "a link past the end of the file"});
       const auto end = reader.list_text(text_at, next - 1);
-      if (reader.broke()) return broken_at(*reader.broke());
+      if (const std::optional<Break>& broke = reader.broke()) return broken_at(*broke);
       if (!end) return broken_at({next - 1, "no line end where a link points"});
       if (*end != next - 1) return broken_at({*end, "a line end before where its link points"});
     }
