@@ -50,8 +50,8 @@ Double power_of_ten(int power) {
   return {128 + bits, mantissa};
 }
 
-// A double's mantissa with the 8 bits below it (`extra`), rounded the way the double
-// multiply does: up from half, and a tie (extra exactly 128) to even.
+// A double's mantissa with the 8 bits below it (`extra`, any lower bits folded into one
+// of them) rounded to nearest, a tie (extra exactly 128) to even.
 Double rounded_double(int exponent, uint64_t mantissa, unsigned extra) {
   if (extra >= 0x80) {
     ++mantissa;
@@ -81,8 +81,8 @@ Double product(const Double& a, const Double& b) {
   return rounded_double(exponent, mantissa, extra);
 }
 
-// The double divide: a long division to 64 bits with a sticky bit for any remainder,
-// rounded to nearest, ties to even; that is the correctly rounded quotient.
+// The double divide: a long division to 64 bits, any remainder folded into the lowest,
+// then rounded; that is the correctly rounded quotient.
 Double quotient(const Double& a, const Double& b) {
   const Wide dividend = Wide{a.mantissa} << 63;
   uint64_t bits = static_cast<uint64_t>(dividend / b.mantissa);
@@ -93,13 +93,7 @@ Double quotient(const Double& a, const Double& b) {
   } else {
     bits <<= 1;
   }
-  const unsigned extra = bits & 0xFF;
-  uint64_t mantissa = bits >> 8;
-  if (extra > 0x80 || (extra == 0x80 && (mantissa & 1) != 0)) {
-    ++mantissa;
-    if (mantissa >> 56 != 0) return {exponent + 1, kDoubleTop};
-  }
-  return {exponent, mantissa};
+  return rounded_double(exponent, bits >> 8, bits & 0xFF);
 }
 
 // A single widened to a double: exact.
