@@ -14,6 +14,7 @@
 #include "output/page_eject.h"
 #include "runtime/events.h"
 #include "runtime/traps.h"
+#include "text/tokenized_program.h"
 
 namespace stelvan {
 
@@ -167,13 +168,55 @@ int list_whole_lines(Ctx& c, SourceFile& file) {
   }
 }
 
+// The first byte of a file saved in a BASIC interpreter's binary form: 255 (GW-BASIC and
+// BASICA), 254 (the same, protected) or 252 (QuickBASIC's fast-load format); 0 for a
+// file that begins otherwise or is empty.
+uint8_t binary_mark(uint8_t first) {
+  return first == 255 || first == 254 || first == 252 ? first : 0;
+}
+
+// The form of a regular file just opened, from its first bytes. A tokenized program that
+// reads whole is read as its program text from then on, unless it is listed as bytes.
+BinarySource binary_form(const Platform& io, SourceFile& file) {
+  BinarySource form;
+  std::string head;
+  check(file.read_head(1, head));
+  if (head.empty()) return form;
+  form.mark = binary_mark(static_cast<uint8_t>(head[0]));
+  if (form.mark != 255 || !io.tokenized_as_text) return form;
+  // A longer file than a program can be tells its reader so by its one byte more.
+  check(file.read_head(kTokenizedProgramMost + 1, head));
+  TokenizedProgram program = read_tokenized_program(head);
+  if (program.form == TokenizedProgram::Form::program) {
+    check(file.read_instead(program.text));
+    form.as_text = true;
+  } else if (program.form == TokenizedProgram::Form::broken) {
+    form.broke_at = program.broke_at;
+    form.why = std::move(program.why);
+  }
+  return form;
+}
+
+// A source in a binary form kept for the note after the run: each file once, however
+// often it is opened.
+void keep_binary_source(Ctx& c, int channel, BinarySource form) {
+  if (form.mark == 0) return;
+  form.path = c.st.source_paths[channel];
+  auto& kept = c.io.binary_sources;
+  if (std::none_of(kept.begin(), kept.end(),
+                   [&](const BinarySource& k) { return k.path == form.path; }))
+    kept.push_back(std::move(form));
+}
+
 }  // namespace
 
 void open_source(Ctx& c, const std::string& path, int channel, const std::string& beside) {
   if (channel < 1 || channel > 10) raise_error(kSubscriptOutOfRange);
   // An include file is named in the stop line as it was written.
   if (channel > 1) c.st.opening = path;
+  BinarySource form;
   run_step(c, [&] {
+    form = {};
     std::string opened = path;
     auto resolved = c.io.drives.resolve_existing(path);
     if (!beside.empty() && (resolved.error == kFileNotFound || resolved.error == kPathNotFound)) {
@@ -188,6 +231,7 @@ void open_source(Ctx& c, const std::string& path, int channel, const std::string
     check(resolved.error);
     auto file = std::make_unique<SourceFile>();
     check(file->open(resolved.host_path, c.io.line_ends));
+    if (file->size() >= 0) form = binary_form(c.io, *file);
     c.st.input[channel] = std::move(file);
     c.st.source_paths[channel] = opened;
     auto& read = c.io.files_read;
@@ -195,20 +239,22 @@ void open_source(Ctx& c, const std::string& path, int channel, const std::string
       read.push_back(resolved.host_path);
   });
   c.st.opening.clear();
+  keep_binary_source(c, channel, std::move(form));
+}
+
+void note_pipe_form(Ctx& c, int channel) {
+  SourceFile& file = channel_file(c, channel);
+  if (file.size() >= 0) return;
+  load_source(c, file);
+  BinarySource form;
+  if (!file.at_end()) form.mark = binary_mark(file.next_byte());
+  keep_binary_source(c, channel, std::move(form));
 }
 
 bool source_at_end(Ctx& c, int channel) {
   SourceFile& file = channel_file(c, channel);
   load_source(c, file);
   return file.at_end();
-}
-
-uint8_t tokenized_mark(Ctx& c, int channel) {
-  SourceFile& file = channel_file(c, channel);
-  load_source(c, file);
-  if (file.at_end()) return 0;
-  const uint8_t first = file.next_byte();
-  return first == 255 || first == 254 || first == 252 ? first : 0;
 }
 
 bool list_source_line(Ctx& c) {

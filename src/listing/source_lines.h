@@ -11,11 +11,14 @@ namespace stelvan {
 // Opens the file `path` (used unchanged) for reading as input channel 1 to 10, and keeps
 // the path it was found by in source_paths. A file not found at `path` is looked for at
 // `beside` followed by `path` when beside is not empty (a folder ending in "\" or ":").
+// A file saved in a BASIC interpreter's binary form is kept in binary_sources for the
+// note after the run; a tokenized GW-BASIC or BASICA program is read as its program text
+// instead of its bytes, unless --tokenized=bytes, or its structure breaks.
 void open_source(Ctx& c, const std::string& path, int channel, const std::string& beside = "");
-// The first byte of a source saved in a BASIC interpreter's binary form: 255 (GW-BASIC
-// and BASICA), 254 (the same, protected) or 252 (QuickBASIC's fast-load format); 0 for
-// a file that begins otherwise or is empty. Asked before the channel's first line is read.
-uint8_t tokenized_mark(Ctx& c, int channel);
+// A pipe or device as the channel's file cannot be read ahead, so open_source leaves it
+// to this: its first byte, waited for, tells its form, kept for the note; it is listed as
+// it stands. Nothing for a regular file. Asked before the channel's first line is read.
+void note_pipe_form(Ctx& c, int channel);
 // True when the channel has no character left, or the next one is code 26.
 bool source_at_end(Ctx& c, int channel);
 

@@ -50,6 +50,16 @@ bool take_line_ends(HostOptions& out, std::string_view, const std::string& value
   return true;
 }
 
+bool take_tokenized(HostOptions& out, std::string_view, const std::string& value,
+                    std::string& error) {
+  if (value != "text" && value != "bytes") {
+    error = "stelvan: bad value for --tokenized: '" + value + "' (want text or bytes)";
+    return false;
+  }
+  out.tokenized_as_text = value == "text";
+  return true;
+}
+
 bool take_paper(HostOptions& out, std::string_view, const std::string& value, std::string& error) {
   Sheet sheet;
   if (!find_sheet(value, sheet)) {
@@ -244,6 +254,10 @@ const std::vector<HostOption>& host_option_table() {
        "belongs to\nit), unix at a line feed too, auto (the default)\nas unix for a file whose "
        "first 64 KiB hold line\nfeeds and no carriage return, else as dos",
        take_line_ends},
+      {"--tokenized", nullptr, "text|bytes",
+       "how a GW-BASIC or BASICA program saved in its\ntokenized form is listed: text (the "
+       "default), as\nthe lines its LIST shows, or bytes, as it stands",
+       take_tokenized},
       {"--qb-includes", nullptr, nullptr,
        "when include files are listed, follow the\nQuickBASIC form '$INCLUDE: 'NAME' (also after\n"
        "REM) too",

@@ -27,6 +27,7 @@ struct HostOptions {
   LineEnds line_ends = LineEnds::auto_detect;
   std::optional<Sheet> paper;  // --paper
   bool qb_includes = false;
+  bool tokenized_as_text = true;          // --tokenized
   std::vector<std::string> source_files;  // FILE...: host paths, as given
   std::vector<std::string> dos_files;     // the /n= paths, backslashed
   bool batch = false;                     // --batch, or -o

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "main/binary_source_notes.h"
 #include "main/depfile_output.h"
 #include "main/host_options.h"
 #include "main/main_flow.h"
@@ -53,32 +54,6 @@ void print_last_screen(const Screen& screen) {
   std::cout.flush();
 }
 
-// The note after the run on a source saved in an interpreter's binary form, which lists
-// as a jumble of bytes: how to get it as text. "" for a text file.
-std::string tokenized_note(uint8_t mark) {
-  const char* how = nullptr;
-  switch (mark) {
-    case 255:
-      how =
-          "a tokenized GW-BASIC or BASICA file; load it in the interpreter and save it as "
-          "text with SAVE \"NAME\",A";
-      break;
-    case 254:
-      how =
-          "a protected GW-BASIC or BASICA file, which the interpreter does not save as "
-          "text; list an unprotected copy saved with SAVE \"NAME\",A";
-      break;
-    case 252:
-      how =
-          "a QuickBASIC file in its fast-load format; save it as text with Save As, "
-          "format Text, in QuickBASIC";
-      break;
-    default:
-      return "";
-  }
-  return std::string("stelvan: the source file looks like ") + how + "\n";
-}
-
 // Writes the text of --help or --version; 1 when standard output cannot take it.
 int print_answer(const std::string& text) {
   if (std::fputs(text.c_str(), stdout) == EOF || std::fflush(stdout) != 0) {
@@ -115,12 +90,12 @@ CommandLineFile source_file(Platform& io, const std::string& name,
   return command_line_file(io.drives, name, start_folder);
 }
 
-// After the run: where the listing went, and the note on a tokenized source; with -q
-// nothing when the listing is complete.
+// After the run: where the listing went, and the notes on sources in a binary form; with
+// -q nothing when the listing is complete.
 void tell_outcome(const Platform& io, const HostOptions& options, int status) {
   if (options.quiet && status == kStatusDone) return;
   std::cerr << report_text(io.printer_ports.reports(), io.listings);
-  std::cerr << tokenized_note(io.tokenized_mark);
+  std::cerr << binary_source_notes(io.binary_sources);
 }
 
 // --depfile after a complete listing; the exit status.
@@ -272,6 +247,7 @@ void take_run_options(const HostOptions& options, Platform& io) {
   io.command_tail = options.command_tail;
   io.line_ends = options.line_ends;
   io.qb_includes = options.qb_includes;
+  io.tokenized_as_text = options.tokenized_as_text;
   // Batch mode saves no settings, so it makes no folder for them.
   io.program_path = settings_program_path(own_path(), !options.batch);
 }

@@ -136,8 +136,7 @@ void list_main_file(Ctx& c) {
   print_line(c, "TO " + s.printer_device);
   print_line(c);
   check_events(c);
-  // Listed as it stands all the same; the note after the run tells how to get its text.
-  c.io.tokenized_mark = tokenized_mark(c, 1);
+  note_pipe_form(c, 1);
   // A file with nothing in it is not listed (input past its end): it has no entry.
   if (source_at_end(c, 1)) listing_unmark(c);
   for (;;) {

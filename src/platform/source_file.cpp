@@ -14,6 +14,7 @@
 
 #include "platform/control_bytes.h"
 #include "platform/error_numbers.h"
+#include "platform/temp_files.h"
 
 namespace stelvan {
 
@@ -47,6 +48,7 @@ int SourceFile::open(const std::string& host_path, LineEnds line_ends) {
   bytes_read_ = 0;
   line_ends_ = line_ends;
   lf_ends_ = line_ends == LineEnds::unix;
+  code_26_ends_ = true;
   if (buf_.size() != kBufferSize + kCopySlack) buf_.resize(kBufferSize + kCopySlack, 0);
   controls_.reserve(kBufferSize / 64);
   pos_ = len_ = eof_mark_ = 0;
@@ -65,6 +67,51 @@ void SourceFile::close() {
   std::vector<uint64_t>().swap(controls_);
 }
 
+int SourceFile::read_head(size_t most, std::string& head) const {
+  head.resize(most);
+  size_t got = 0;
+  while (got < most) {
+    ssize_t n = ::pread(fd_, head.data() + got, most - got, static_cast<off_t>(got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      head.clear();
+      return kDeviceIoError;
+    }
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  head.resize(got);
+  return 0;
+}
+
+int SourceFile::read_instead(std::string_view text) {
+  int fd = create_spool_file();
+  if (fd < 0) return host_file_error(errno);
+  for (size_t done = 0; done < text.size();) {
+    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+    } else if (n < 0 && errno != EINTR) {
+      int error = host_file_error(errno);
+      ::close(fd);
+      return error;
+    }
+  }
+  if (::lseek(fd, 0, SEEK_SET) != 0) {
+    int error = host_file_error(errno);
+    ::close(fd);
+    return error;
+  }
+  ::close(fd_);
+  fd_ = fd;
+  waits_ = false;
+  size_ = static_cast<int64_t>(text.size());
+  line_ends_ = LineEnds::dos;
+  lf_ends_ = false;
+  code_26_ends_ = false;
+  return 0;
+}
+
 int SourceFile::fill() {
   if (waits_) {
     // A pipe without a writer yet reports nothing here (a read would give its end).
@@ -81,7 +128,7 @@ int SourceFile::fill() {
     len_ = static_cast<size_t>(n);
     bytes_read_ += len_;
     eof_ = n == 0;
-    const void* mark = std::memchr(buf_.data(), kEndOfFile, len_);
+    const void* mark = code_26_ends_ ? std::memchr(buf_.data(), kEndOfFile, len_) : nullptr;
     eof_mark_ = mark ? static_cast<size_t>(static_cast<const char*>(mark) - buf_.data()) : len_;
     if (line_ends_ == LineEnds::auto_detect) {
       // Decided once, by the first buffer load: the first 64 KiB of a file.

@@ -37,6 +37,15 @@ class SourceFile {
   int open(const std::string& host_path, LineEnds line_ends = LineEnds::dos);
   bool is_open() const { return fd_ >= 0; }
   void close();
+  // After open, for a regular file (size() is not -1): its first bytes, at most `most` of
+  // them, read without moving the reading of the file. 0, or the error number.
+  int read_head(size_t most, std::string& head) const;
+  // Before the first load: `text` is read from now on instead of the file, the DOS way
+  // whatever the line ends the file was opened with (a CR ends a line, a lone LF stays in
+  // it), to its own end: a code 26 in it is one of its characters. The text goes to an
+  // unnamed spool file that is read as the file would have been, and size() is its size.
+  // 0, or the error number (the file stays as it was then).
+  int read_instead(std::string_view text);
 
   // Brings the next byte into the read buffer: 0 when it is there or the data has
   // ended; kNoDataYet (wait_for_data, then load again); 57 on a read error, after which
@@ -192,6 +201,7 @@ class SourceFile {
   bool waits_ = false;  // a pipe or device: data may come later
   LineEnds line_ends_ = LineEnds::dos;
   bool lf_ends_ = false;            // a line feed alone ends a line (the unix way)
+  bool code_26_ends_ = true;        // a code 26 ends the text (not in a text read instead)
   PageBuffer buf_;                  // page-aligned, for the kernel's copies of the reads
   std::vector<uint64_t> controls_;  // a bit for each byte below 32 in the buffer
   size_t pos_ = 0;

@@ -2,6 +2,7 @@
 // drives, the printer ports and the settings store, and what the command line set.
 // It stays the same across restarts.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -42,6 +43,15 @@ struct RunOptions {
   LayoutOptions layout;
 };
 
+// A source file saved in a BASIC interpreter's binary form, for the note after the run.
+struct BinarySource {
+  std::string path;      // the path it was listed by
+  uint8_t mark = 0;      // its first byte: 255 (tokenized), 254 (protected), 252 (QuickBASIC)
+  bool as_text = false;  // 255: listed as the program text read from it
+  size_t broke_at = 0;   // 255 with `why`: listed as its bytes, its structure broken here
+  std::string why;
+};
+
 // The host machine as the program sees it.
 struct Platform {
   Screen screen;
@@ -60,7 +70,8 @@ struct Platform {
   bool qb_includes = false;                    // --qb-includes: '$INCLUDE: 'NAME' followed too
   std::optional<uint64_t> free_space;          // --free-space: the directory entry's bytes free
   std::vector<std::string> files_read;         // host paths of the source and include files opened
-  uint8_t tokenized_mark = 0;  // the listed file's first byte when in a binary form, else 0
+  bool tokenized_as_text = true;               // --tokenized: programs listed as their text
+  std::vector<BinarySource> binary_sources;    // the sources opened that are in a binary form
   RunOptions run;
   StatusLine status;  // standard error
   ListingCount listings{0, 0, 1, false};

@@ -1,12 +1,15 @@
 // Every real BASIC program of the shared corpus is listed completely: each of its lines,
-// read by the reading rules (line ends told for each file, as by default) and prepared by
-// a plain reference, appears in the listing in order.
+// read by the reading rules (line ends told for each file, as by default; a tokenized
+// program's as its reader gives them) and prepared by a plain reference, appears in the
+// listing in order.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "support/machine.h"
 #include "support/source_text.h"
+#include "text/tokenized_program.h"
 
 namespace stelvan {
 namespace {
@@ -25,7 +28,12 @@ TEST(CorpusListing, EveryLineOfEveryFileIsPrintedInOrder) {
     m.write_settings("lpt1:", 66, 96, true);
     m.set_keys("n\r\r\r\r");
     int status = m.run("/n=c:\\SRC" + ext);
-    std::vector<std::string> expected = test::source_lines(bytes, LineEnds::auto_detect);
+    // A tokenized program is listed as the text its reader gives, read the DOS way.
+    TokenizedProgram program = read_tokenized_program(
+        std::string_view(bytes).substr(0, std::min(bytes.size(), kTokenizedProgramMost + 1)));
+    std::vector<std::string> expected = program.form == TokenizedProgram::Form::program
+                                            ? test::source_lines(program.text, LineEnds::dos)
+                                            : test::source_lines(bytes, LineEnds::auto_detect);
     if (expected.empty()) {
       EXPECT_EQ(status, 1) << entry.path();  // an empty file: input past end
       continue;

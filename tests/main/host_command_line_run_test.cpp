@@ -121,23 +121,23 @@ TEST_F(HostCommandLine, AHostFileIsListedUnderItsDosPath) {
             std::string::npos);
 }
 
-// A source saved in an interpreter's binary form is listed as it stands; one line after
-// the run tells how to save it as text.
-TEST_F(HostCommandLine, ATokenizedSourceGetsANoteOnHowToSaveItAsText) {
+// A source saved in an interpreter's binary form and listed as it stands (a tokenized
+// one with --tokenized=bytes): one line after the run names it and tells how to save it
+// as text.
+TEST_F(HostCommandLine, ASourceListedInItsBinaryFormGetsANoteOnHowToSaveItAsText) {
   struct Case {
     char mark;
     const char* note;
   } cases[] = {
       {'\xFF',
-       "stelvan: the source file looks like a tokenized GW-BASIC or BASICA file; load it "
-       "in the interpreter and save it as text with SAVE \"NAME\",A\n"},
+       "looks like a tokenized GW-BASIC or BASICA file; load it in the interpreter and save "
+       "it as text with SAVE \"NAME\",A\n"},
       {'\xFE',
-       "stelvan: the source file looks like a protected GW-BASIC or BASICA file, which "
-       "the interpreter does not save as text; list an unprotected copy saved with "
-       "SAVE \"NAME\",A\n"},
+       "looks like a protected GW-BASIC or BASICA file, which the interpreter does not save "
+       "as text; list an unprotected copy saved with SAVE \"NAME\",A\n"},
       {'\xFC',
-       "stelvan: the source file looks like a QuickBASIC file in its fast-load format; "
-       "save it as text with Save As, format Text, in QuickBASIC\n"},
+       "looks like a QuickBASIC file in its fast-load format; save it as text with Save As, "
+       "format Text, in QuickBASIC\n"},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.note);
@@ -145,11 +145,12 @@ TEST_F(HostCommandLine, ATokenizedSourceGetsANoteOnHowToSaveItAsText) {
     std::ofstream(source, std::ios::binary)
         << k.mark << std::string("\x1e\x12\x0a\x00\x91 \"HI\"\x00\x00\x00\x1a", 14);
     std::string out = dir + "/OUT.PRN";
-    auto run = test::run_process(
-        {STELVAN_BINARY, "--fixed-clock=1992-09-23T10:15:00", "--lpt1", out, source}, "n\r\r\r", "",
-        true);
+    auto run = test::run_process({STELVAN_BINARY, "--fixed-clock=1992-09-23T10:15:00",
+                                  "--tokenized=bytes", "--drive=D:" + dir, "--lpt1", out, source},
+                                 "n\r\r\r", "", true);
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.err, "stelvan: the listing went to " + out + " (LPT1)\n" + k.note);
+    EXPECT_EQ(run.err, "stelvan: the listing went to " + out +
+                           " (LPT1)\nstelvan: the source file D:\\TOKENS.BAS " + k.note);
     EXPECT_NE(test::read_file(out).find("END LISTING [ "), std::string::npos);
   }
 }

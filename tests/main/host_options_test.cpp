@@ -43,6 +43,7 @@ TEST(HostOptions, FormsOfTheCommandLine) {
     std::string tail;
     LineEnds line_ends = LineEnds::auto_detect;
     bool help = false;
+    bool tokenized_as_text = true;
   };
   const Case cases[] = {
       {{"--lpt1=out.prn"}, "out.prn", nullptr, ""},
@@ -61,6 +62,8 @@ TEST(HostOptions, FormsOfTheCommandLine) {
       {{"--line-ends=dos", "--line-ends=auto"}, "", nullptr, "", LineEnds::auto_detect},
       {{"-h"}, "", nullptr, "", LineEnds::auto_detect, true},
       {{"--help"}, "", nullptr, "", LineEnds::auto_detect, true},
+      {{"--tokenized=bytes"}, "", nullptr, "", LineEnds::auto_detect, false, false},
+      {{"--tokenized", "bytes", "--tokenized=text"}, "", nullptr, "", LineEnds::auto_detect},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(::testing::PrintToString(k.args));
@@ -79,6 +82,7 @@ TEST(HostOptions, FormsOfTheCommandLine) {
     EXPECT_EQ(o.command_tail, k.tail);
     EXPECT_EQ(o.line_ends, k.line_ends);
     EXPECT_EQ(o.help, k.help);
+    EXPECT_EQ(o.tokenized_as_text, k.tokenized_as_text);
   }
 }
 
@@ -111,6 +115,7 @@ TEST(HostOptions, UsageErrorsSayWhatIsWrong) {
        "stelvan: bad value for --fixed-clock: 'yesterday' (want YYYY-MM-DDTHH:MM:SS)"},
       {{"--drive", "/tmp"}, "stelvan: bad value for --drive: '/tmp' (want X:FOLDER)"},
       {{"--line-ends=mac"}, "stelvan: bad value for --line-ends: 'mac' (want auto, dos or unix)"},
+      {{"--tokenized=list"}, "stelvan: bad value for --tokenized: 'list' (want text or bytes)"},
       {{"a.bas", "b.bas"},
        "stelvan: more than one file to list: 'a.bas' and 'b.bas' (several files are listed in "
        "batch mode: --batch or -o)"},
