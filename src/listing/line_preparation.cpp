@@ -18,15 +18,6 @@ constexpr std::string_view kTabBlanks = "        ";
 
 }  // namespace
 
-LinePreparer::LinePreparer(std::string_view page_eject_code, bool batch_file)
-    : eject_(page_eject_code),
-      matching_(batch_file && !page_eject_code.empty()),
-      form_feed_masked_(page_eject_code == "\f"),
-      // Codes below 32 are looked for anyway; 0 then adds nothing to the search.
-      extra_special_(
-          matching_ && static_cast<uint8_t>(page_eject_code[0]) >= 32 ? page_eject_code[0] : '\0') {
-}
-
 // Codes 0-31 are masked but the line feed, and the form feed while page format control
 // is off (tabs are gone by now).
 char LinePreparer::shown(char ch) const {
@@ -152,7 +143,15 @@ std::string_view LinePreparer::prepare(std::string_view raw, bool line_end, std:
     column_ = column;
     return {start, static_cast<size_t>(p - start)};
   }
-  size_t at = find_control_byte(raw, 0, extra_special_);
+  return prepare_matching(raw, line_end, out, controls);
+}
+
+// The eject code looked for: runs copied whole once nothing is held, the bytes that may
+// begin the code held until the next ones tell.
+std::string_view LinePreparer::prepare_matching(std::string_view raw, bool line_end,
+                                                std::string& out, bool controls) {
+  size_t at =
+      !controls && extra_special_ == '\0' ? raw.size() : find_control_byte(raw, 0, extra_special_);
   if (at == raw.size() && held_.empty()) {
     column_ += raw.size();
     return raw;
