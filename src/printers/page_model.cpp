@@ -8,6 +8,10 @@
 
 namespace stelvan {
 
+namespace {
+constexpr int kLinesReserved = 256;
+}  // namespace
+
 PageModel::PageModel(int page_length) : page_length_(std::max(page_length, 1)) {}
 
 void PageModel::finish_page() {
@@ -24,6 +28,9 @@ void PageModel::print_run(std::string_view run) {
   size_t last = run.find_last_not_of(' ');
   if (last != std::string_view::npos) {
     auto& lines = page_.lines;
+    // Room for the page's lines at its first one, so that they are not moved as it grows
+    // (up to a long page's: a longer one grows on from there).
+    if (lines.capacity() == 0) lines.reserve(std::min(page_length_, kLinesReserved));
     while (lines.size() <= static_cast<size_t>(line_)) {
       if (spare_lines_.empty()) {
         lines.emplace_back();
