@@ -21,6 +21,13 @@ void PageModel::finish_page() {
   ++pages_;
 }
 
+void PageModel::line_feed() {
+  if (++line_ >= page_length_) {
+    finish_page();
+    line_ = 0;
+  }
+}
+
 // Prints bytes that are neither control codes nor 127 at the carriage: on the text that
 // is there, a blank leaves what is there; beyond it the bytes are taken as they are,
 // the trailing blanks left out (a line ends at its last glyph).
@@ -69,12 +76,14 @@ void PageModel::feed(std::string_view bytes) {
     switch (bytes[special]) {
       case '\r':
         column_ = 0;
+        // The line feed of a CR LF line end at once, without a search.
+        if (at < bytes.size() && bytes[at] == '\n') {
+          ++at;
+          line_feed();
+        }
         break;
       case '\n':
-        if (++line_ >= page_length_) {
-          finish_page();
-          line_ = 0;
-        }
+        line_feed();
         break;
       case '\f':
         // The first form feed feeds out the sheet on which the paper was set.
