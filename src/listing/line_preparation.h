@@ -3,6 +3,7 @@
 // code, for a whole line or for a line given in pieces.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -12,7 +13,15 @@ class LinePreparer {
  public:
   // page_eject_code: the form feed, empty, or any other code of a hand-edited settings
   // file. In a batch file every occurrence of it becomes the form feed marker.
-  LinePreparer(std::string_view page_eject_code, bool batch_file);
+  // Made for every line that holds a control code: inline.
+  LinePreparer(std::string_view page_eject_code, bool batch_file)
+      : eject_(page_eject_code),
+        matching_(batch_file && !page_eject_code.empty()),
+        form_feed_masked_(page_eject_code == "\f"),
+        // Codes below 32 are looked for anyway; 0 then adds nothing to the search.
+        extra_special_(matching_ && static_cast<uint8_t>(page_eject_code[0]) >= 32
+                           ? page_eject_code[0]
+                           : '\0') {}
 
   // The prepared form of the next bytes of the line: raw itself when nothing in it
   // changes, otherwise held in out's storage (which is overwritten; out may be longer). line_end
@@ -22,6 +31,8 @@ class LinePreparer {
                            bool controls = true);
 
  private:
+  std::string_view prepare_matching(std::string_view raw, bool line_end, std::string& out,
+                                    bool controls);
   char shown(char ch) const;             // a byte as printed: itself or "#"
   void take(char ch, std::string& out);  // one byte of the tab-expanded line
   void resolve_held(std::string& out);

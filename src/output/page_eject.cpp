@@ -1,16 +1,13 @@
 // Page eject accounting: the one place that sends the form feed.
 #include "output/page_eject.h"
 
-#include <algorithm>
-#include <climits>
-
 #include "output/listing_channel.h"
 
 namespace stelvan {
 
-int page_advance(Ctx& c, int count) {
+int page_advance_fully(Ctx& c, int count) {
   RunState& s = c.st;
-  if (s.page_eject_code == "\f") {
+  if (page_format_control(s)) {
     s.page_line_count += count;
     if (s.printable_lines < 1) s.printable_lines = 60;
     if (s.page_line_count >= s.printable_lines) {
@@ -22,13 +19,6 @@ int page_advance(Ctx& c, int count) {
     s.page_line_count = 3;
   }
   return s.printable_lines - s.page_line_count;
-}
-
-int lines_before_eject(const RunState& s) {
-  if (s.page_eject_code != "\f") return INT_MAX;
-  // A count of 0 or less is made 60 at the next page_advance.
-  if (s.printable_lines < 1) return 0;
-  return std::max(0, s.printable_lines - s.page_line_count - 1);
 }
 
 }  // namespace stelvan

@@ -108,7 +108,6 @@ std::string masked_host_name(std::string_view name) {
 }
 
 void append_cp437_as_utf8(std::string_view bytes, std::string& out) {
-  const Tables& t = tables();
   constexpr uint64_t kOnes = 0x0101010101010101;
   constexpr uint64_t kTops = 0x8080808080808080;
   // A slice at a time through a buffer: at most three bytes a glyph, and room for the
@@ -137,6 +136,18 @@ void append_cp437_as_utf8(std::string_view bytes, std::string& out) {
           i += 16;
           continue;
         }
+      } else if (end - from >= 16) {
+        // The last bytes of the slice: the sixteen that end it, when they are all ASCII,
+        // stored over the copies of those before i (ASCII too, so copied as they are).
+        const size_t back = i - (end - 16);
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + end - 16));
+        __m128i other = _mm_or_si128(_mm_cmplt_epi8(v, _mm_set1_epi8(32)),
+                                     _mm_cmpeq_epi8(v, _mm_set1_epi8(127)));
+        if (_mm_movemask_epi8(other) == 0) {
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(p - back), v);
+          p += end - i;
+          break;
+        }
       }
 #endif
       if (i + 8 <= end) {
@@ -149,6 +160,8 @@ void append_cp437_as_utf8(std::string_view bytes, std::string& out) {
           continue;
         }
       }
+      // The table is looked up only here: a line of ASCII needs none.
+      const Tables& t = tables();
       for (; i < single; ++i) {
         auto b = static_cast<uint8_t>(bytes[i]);
         std::memcpy(p, t.utf8_bytes[b].data(), 4);

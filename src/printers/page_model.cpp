@@ -8,6 +8,10 @@
 
 namespace stelvan {
 
+namespace {
+constexpr int kLinesReserved = 256;
+}  // namespace
+
 PageModel::PageModel(int page_length) : page_length_(std::max(page_length, 1)) {}
 
 void PageModel::finish_page() {
@@ -17,6 +21,13 @@ void PageModel::finish_page() {
   ++pages_;
 }
 
+void PageModel::line_feed() {
+  if (++line_ >= page_length_) {
+    finish_page();
+    line_ = 0;
+  }
+}
+
 // Prints bytes that are neither control codes nor 127 at the carriage: on the text that
 // is there, a blank leaves what is there; beyond it the bytes are taken as they are,
 // the trailing blanks left out (a line ends at its last glyph).
@@ -24,6 +35,9 @@ void PageModel::print_run(std::string_view run) {
   size_t last = run.find_last_not_of(' ');
   if (last != std::string_view::npos) {
     auto& lines = page_.lines;
+    // Room for the page's lines at its first one, so that they are not moved as it grows
+    // (up to a long page's: a longer one grows on from there).
+    if (lines.capacity() == 0) lines.reserve(std::min(page_length_, kLinesReserved));
     while (lines.size() <= static_cast<size_t>(line_)) {
       if (spare_lines_.empty()) {
         lines.emplace_back();
@@ -62,12 +76,14 @@ void PageModel::feed(std::string_view bytes) {
     switch (bytes[special]) {
       case '\r':
         column_ = 0;
+        // The line feed of a CR LF line end at once, without a search.
+        if (at < bytes.size() && bytes[at] == '\n') {
+          ++at;
+          line_feed();
+        }
         break;
       case '\n':
-        if (++line_ >= page_length_) {
-          finish_page();
-          line_ = 0;
-        }
+        line_feed();
         break;
       case '\f':
         // The first form feed feeds out the sheet on which the paper was set.

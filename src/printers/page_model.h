@@ -42,6 +42,7 @@ class PageModel {
 
  private:
   void finish_page();
+  void line_feed();  // one line down, onto a new page after the last line
   void print_run(std::string_view run);
 
   int page_length_;

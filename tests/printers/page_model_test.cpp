@@ -94,5 +94,21 @@ TEST(PageModel, PagesAreHandedOutAsTheyAreFinished) {
   EXPECT_EQ(model.pages(), 2);
 }
 
+// A document fed in two parts, cut at every place (a CR LF cut apart among them), gives
+// the pages it gives fed whole.
+TEST(PageModel, ADocumentFedInPartsGivesThePagesOfTheWhole) {
+  const std::string bytes = "AB\r\nCD\r\r\nEF\n\r\nGH\rX\r\n\r\n\fI\r\nJ\r\n\r";
+  const std::vector<std::string> whole = pages_of(bytes, 3);
+  for (size_t cut = 0; cut <= bytes.size(); ++cut) {
+    PageModel model(3);
+    model.feed(std::string_view(bytes).substr(0, cut));
+    model.feed(std::string_view(bytes).substr(cut));
+    model.end();
+    std::vector<std::string> texts;
+    for (const PrintedPage& page : model.take_finished()) texts.push_back(page_text(page));
+    EXPECT_EQ(texts, whole) << "cut at " << cut;
+  }
+}
+
 }  // namespace
 }  // namespace stelvan

@@ -1,0 +1,80 @@
+// Lines prepared in pieces give the bytes of the step-by-step reference: tabs and control
+// codes at every place around the sixteen-byte blocks the preparation works in, at a
+// piece's first and last byte, pieces of every length up to a hundred bytes, for each
+// kind of page format code, in ordinary and in batch files.
+#include "listing/line_preparation.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "support/source_text.h"
+
+namespace stelvan {
+namespace {
+
+// The line prepared in pieces cut at `cuts`, each piece held in storage of exactly its
+// size (so that a read past its end is seen by the address sanitizer), the output storage
+// kept from line to line as the listing keeps it.
+std::string prepared_in_pieces(const std::string& line, const std::vector<size_t>& cuts,
+                               const std::string& eject, bool batch, std::string& out) {
+  LinePreparer preparer(eject, batch);
+  std::string result;
+  size_t from = 0;
+  for (size_t k = 0; k <= cuts.size(); ++k) {
+    const size_t to = k < cuts.size() ? cuts[k] : line.size();
+    std::vector<char> piece(line.begin() + static_cast<long>(from),
+                            line.begin() + static_cast<long>(to));
+    result += preparer.prepare({piece.data(), piece.size()}, k == cuts.size(), out);
+    from = to;
+  }
+  return result;
+}
+
+TEST(LinePreparer, PiecesMatchTheReferenceAroundEveryBlockEdge) {
+  std::mt19937 rng(20270101);
+  const std::string plain = "PRINT A$, B; C:REM x=1 \xB3\xC4";
+  const struct {
+    std::string eject;
+    bool batch;
+  } settings[] = {{"\f", false},
+                  {"", false},
+                  {"\f", true},
+                  {"\x1b"
+                   "E",
+                   true}};
+  std::string out;
+  for (const auto& set : settings) {
+    const std::string special[] = {"\t", "\t",     "\t", "\f", "\x1b", std::string(1, '\0'),
+                                   "\n", set.eject};
+    for (size_t length = 0; length <= 100; ++length) {
+      for (int round = 0; round < 12; ++round) {
+        // Rounds 0 to 3 put one tab at every place in turn; the others scatter tabs and
+        // codes, sparse or crowded.
+        std::string line;
+        const unsigned crowd = 2 + static_cast<unsigned>(round) * 3;
+        for (size_t i = 0; i < length; ++i) {
+          if (round < 4 ? i == (length * static_cast<size_t>(round)) / 4 : rng() % crowd == 0)
+            line += special[rng() % std::size(special)];
+          else
+            line += plain[rng() % plain.size()];
+        }
+        std::vector<size_t> cuts;
+        if (!line.empty() && round % 3 != 0) {
+          cuts.push_back(rng() % (line.size() + 1));
+          if (round % 3 == 2) cuts.push_back(cuts[0] + rng() % (line.size() + 1 - cuts[0]));
+        }
+        SCOPED_TRACE(::testing::Message()
+                     << "page format code " << ::testing::PrintToString(set.eject)
+                     << (set.batch ? ", batch file" : "") << ", line "
+                     << ::testing::PrintToString(line) << ", " << cuts.size() + 1 << " pieces");
+        ASSERT_EQ(prepared_in_pieces(line, cuts, set.eject, set.batch, out),
+                  test::reference_prepare(line, set.eject, set.batch));
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace stelvan
