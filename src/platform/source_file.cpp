@@ -12,7 +12,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/control_bytes.h"
+#include "platform/control_index.h"
 #include "platform/error_numbers.h"
 
 namespace stelvan {
@@ -22,7 +22,6 @@ namespace {
 constexpr size_t kBufferSize = 64 * 1024;
 constexpr char kCarriageReturn = 13;
 constexpr char kLineFeed = 10;
-constexpr char kEndOfFile = 26;
 
 }  // namespace
 
@@ -81,8 +80,11 @@ int SourceFile::fill() {
     len_ = static_cast<size_t>(n);
     bytes_read_ += len_;
     eof_ = n == 0;
-    const void* mark = std::memchr(buf_.data(), kEndOfFile, len_);
-    eof_mark_ = mark ? static_cast<size_t>(static_cast<const char*>(mark) - buf_.data()) : len_;
+    // The control codes as bits, found in one pass with the first code 26, so that the
+    // lines that hold none are told apart without a search of their own. Every word is
+    // written: no clearing beforehand.
+    controls_.resize((len_ + 63) / 64);
+    eof_mark_ = index_control_bytes(buf_.data(), len_, controls_.data());
     if (line_ends_ == LineEnds::auto_detect) {
       // Decided once, by the first buffer load: the first 64 KiB of a file.
       lf_ends_ = std::memchr(buf_.data(), kLineFeed, len_) != nullptr &&
@@ -92,24 +94,7 @@ int SourceFile::fill() {
     // A 0 after the data, so that a CR at its end is not taken for one of a CR LF by
     // the bytes an earlier read left there.
     buf_[len_] = 0;
-    index_controls();
     return 0;
-  }
-}
-
-// The buffer's control codes as bits, found in one pass, so that the lines that hold
-// none are told apart without a search of their own.
-void SourceFile::index_controls() {
-  // Every word is written: no clearing beforehand.
-  controls_.resize((len_ + 63) / 64);
-  size_t whole = len_ / 64;
-  for (size_t word = 0; word < whole; ++word)
-    controls_[word] = control_bits64(buf_.data() + 64 * word);
-  if (whole < controls_.size()) {
-    uint64_t bits = 0;
-    for (size_t i = 64 * whole; i < len_; ++i)
-      if (static_cast<uint8_t>(buf_[i]) < 32) bits |= uint64_t{1} << (i % 64);
-    controls_[whole] = bits;
   }
 }
 

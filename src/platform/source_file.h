@@ -187,7 +187,6 @@ class SourceFile {
     return true;
   }
   int fill();  // 0 (bytes read, or the end of the data), kNoDataYet or 57
-  void index_controls();
   int fd_ = -1;
   bool waits_ = false;  // a pipe or device: data may come later
   LineEnds line_ends_ = LineEnds::dos;
