@@ -47,7 +47,7 @@ int SourceFile::open(const std::string& host_path, LineEnds line_ends) {
   line_ends_ = line_ends;
   lf_ends_ = line_ends == LineEnds::unix;
   if (buf_.size() != kBufferSize + kCopySlack) buf_.resize(kBufferSize + kCopySlack, 0);
-  controls_.reserve(kBufferSize / 64);
+  controls_.reserve(kBufferSize / 64 + 1);
   pos_ = len_ = eof_mark_ = 0;
   eof_ = false;
   skip_lf_ = false;
@@ -80,20 +80,21 @@ int SourceFile::fill() {
     len_ = static_cast<size_t>(n);
     bytes_read_ += len_;
     eof_ = n == 0;
+    // A 0 after the data, so that a CR at its end is not taken for one of a CR LF by
+    // the bytes an earlier read left there.
+    buf_[len_] = 0;
     // The control codes as bits, found in one pass with the first code 26, so that the
-    // lines that hold none are told apart without a search of their own. Every word is
+    // lines that hold none are told apart without a search of their own; the 0 after
+    // the data has its bit too, so that a walk over the bits stops there. Every word is
     // written: no clearing beforehand.
-    controls_.resize((len_ + 63) / 64);
-    eof_mark_ = index_control_bytes(buf_.data(), len_, controls_.data());
+    controls_.resize(len_ / 64 + 1);
+    eof_mark_ = std::min(len_, index_control_bytes(buf_.data(), len_ + 1, controls_.data()));
     if (line_ends_ == LineEnds::auto_detect) {
       // Decided once, by the first buffer load: the first 64 KiB of a file.
       lf_ends_ = std::memchr(buf_.data(), kLineFeed, len_) != nullptr &&
                  std::memchr(buf_.data(), kCarriageReturn, len_) == nullptr;
       line_ends_ = lf_ends_ ? LineEnds::unix : LineEnds::dos;
     }
-    // A 0 after the data, so that a CR at its end is not taken for one of a CR LF by
-    // the bytes an earlier read left there.
-    buf_[len_] = 0;
     return 0;
   }
 }
@@ -140,6 +141,110 @@ std::string_view SourceFile::take_piece(size_t most, bool& line_end) {
   else if (buf_[pos_] == kLineFeed)
     ++pos_;
   return {buf_.data() + start, end - start};
+}
+
+namespace {
+
+// The control bits of a read buffer walked one by one, from one line's start to its line
+// end: the first control code after a plain line is its line end, and a line longer than
+// `most` is found out at the first word past it, without a search of the rest of the
+// buffer. The index ends with the bit of the 0 after the data (see fill), where every
+// walk stops.
+struct BitWalk {
+  const uint64_t* word;  // the word of `bits`
+  size_t base;           // the position of its first byte
+  uint64_t bits;         // the bits of `word` not yet passed
+
+  BitWalk(const uint64_t* index, size_t at)
+      : word(index + at / 64), base(at / 64 * 64), bits(*word & (~uint64_t{0} << (at % 64))) {}
+
+  // The next control code, when it is at most `most` bytes after `at`.
+  bool next(size_t at, size_t most) {
+    const size_t last = at + most;
+    while (bits == 0) {
+      base += 64;
+      if (base > last) return false;
+      bits = *++word;
+    }
+    return true;
+  }
+  size_t position() const { return base + static_cast<unsigned>(__builtin_ctzll(bits)); }
+  void pass() { bits &= bits - 1; }
+};
+
+// plain_lf_lines for lines copied in blocks of `Block` bytes (0: as long as each line).
+template <size_t Block>
+size_t copy_lf_lines(const char* bytes, BitWalk walk, size_t at, size_t most, int& lines, char* out,
+                     size_t& written) {
+  const size_t start = at;
+  char* to = out;
+  int found = 0;
+  while (found < lines && walk.next(at, most)) {
+    const size_t end = walk.position();
+    const size_t n = end - at;
+    // A code 26 ends the text; the byte after the buffer's is 0 (see fill).
+    if (n > most || bytes[end] != '\n') break;
+    walk.pass();
+    // The block's bytes after a shorter line are overwritten by what follows it.
+    std::memcpy(to, bytes + at, Block > 0 ? Block : n);
+    std::memcpy(to + n, "\r\n", 2);
+    to += n + 2;
+    at = end + 1;
+    ++found;
+  }
+  lines = found;
+  written = static_cast<size_t>(to - out);
+  return at - start;
+}
+
+}  // namespace
+
+std::string_view SourceFile::plain_lines(size_t from, size_t most, int& lines) const {
+  const char* bytes = buf_.data();
+  const size_t start = pos_ + from;
+  size_t at = start;
+  int found = 0;
+  if (at < eof_mark_) {
+    BitWalk walk(controls_.data(), at);
+    while (found < lines && walk.next(at, most)) {
+      const size_t end = walk.position();
+      // The text of this buffer ends at its first code 26 (a control code too), and the
+      // byte after it is 0 (see fill): a CR LF found lies before both.
+      if (end - at > most || std::memcmp(bytes + end, "\r\n", 2) != 0) break;
+      walk.pass();
+      // The LF's bit: in this word, or the first of the next (the LF lies before the
+      // buffer's end).
+      if ((end + 1) % 64 != 0) {
+        walk.pass();
+      } else {
+        walk.bits = *++walk.word & ~uint64_t{1};
+        walk.base += 64;
+      }
+      at = end + 2;
+      ++found;
+    }
+  }
+  lines = found;
+  return {bytes + start, at - start};
+}
+
+size_t SourceFile::plain_lf_lines(size_t from, size_t most, int& lines, char* out,
+                                  size_t& written) const {
+  const size_t at = pos_ + from;
+  if (at >= eof_mark_) {
+    lines = 0;
+    written = 0;
+    return 0;
+  }
+  // Each line is copied in one block of a fixed size that holds the longest: no length
+  // to branch on.
+  const char* bytes = buf_.data();
+  const BitWalk walk(controls_.data(), at);
+  if (most <= 64) return copy_lf_lines<64>(bytes, walk, at, most, lines, out, written);
+  if (most <= 96) return copy_lf_lines<96>(bytes, walk, at, most, lines, out, written);
+  if (most <= kCopySlack)
+    return copy_lf_lines<kCopySlack>(bytes, walk, at, most, lines, out, written);
+  return copy_lf_lines<0>(bytes, walk, at, most, lines, out, written);
 }
 
 void SourceFile::wait_for_data(int ms) const {

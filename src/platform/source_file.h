@@ -78,37 +78,7 @@ class SourceFile {
   // CR LF, as many as follow one another (at most `lines`, which then tells how many),
   // each held whole by the buffer with no other control code and at most `most`
   // characters before its CR LF; empty when there is none. Nothing is passed over.
-  std::string_view plain_lines(size_t from, size_t most, int& lines) const {
-    // The buffer's fields in locals: the byte loads could otherwise change them.
-    const char* bytes = buf_.data();
-    const uint64_t* controls = controls_.data();
-    const size_t eof_mark = eof_mark_;
-    const size_t start = pos_ + from;
-    size_t at = start;
-    int found = 0;
-    if (at < eof_mark) {
-      // The control bits are walked one by one: a plain line's are its CR and its LF.
-      size_t word = at / 64;
-      uint64_t bits = controls[word] & (~uint64_t{0} << (at % 64));
-      while (found < lines && next_bit(controls, word, bits, std::min(eof_mark, at + most + 1))) {
-        const size_t end = word * 64 + static_cast<size_t>(__builtin_ctzll(bits));
-        // The text of this buffer ends at its first code 26 (a control code too), and
-        // the byte after it is 0 (see fill): a CR LF found lies before both.
-        if (end - at > most || std::memcmp(bytes + end, "\r\n", 2) != 0) break;
-        bits &= bits - 1;
-        if ((end + 1) % 64 != 0) {
-          bits &= bits - 1;
-        } else {
-          ++word;
-          bits = controls[word] & ~uint64_t{1};
-        }
-        at = end + 2;
-        ++found;
-      }
-    }
-    lines = found;
-    return {bytes + start, at - start};
-  }
+  std::string_view plain_lines(size_t from, size_t most, int& lines) const;
   // Readable bytes after every line the read buffer gives, so that a short line can be
   // copied in one block of a fixed size.
   static constexpr size_t kCopySlack = 128;
@@ -117,40 +87,7 @@ class SourceFile {
   // `out` has room for `lines` lines of `most` characters with their CR LF, and
   // kCopySlack bytes more. Returns the bytes of the lines with their line feeds, and in
   // `written` the bytes put at `out`.
-  size_t plain_lf_lines(size_t from, size_t most, int& lines, char* out, size_t& written) const {
-    const char* bytes = buf_.data();
-    const uint64_t* controls = controls_.data();
-    const size_t eof_mark = eof_mark_;
-    const size_t start = pos_ + from;
-    size_t at = start;
-    char* to = out;
-    int found = 0;
-    if (at < eof_mark) {
-      size_t word = at / 64;
-      uint64_t bits = controls[word] & (~uint64_t{0} << (at % 64));
-      while (found < lines && next_bit(controls, word, bits, std::min(eof_mark, at + most + 1))) {
-        const size_t end = word * 64 + static_cast<size_t>(__builtin_ctzll(bits));
-        // A code 26 ends the text; the byte after the buffer's is 0 (see fill).
-        if (end - at > most || bytes[end] != '\n') break;
-        bits &= bits - 1;
-        // A line that may be longer than the block is copied as it is; the block's bytes
-        // after a shorter one are overwritten by what follows it.
-        if (most < kCopySlack)
-          std::memcpy(to, bytes + at, kCopySlack);
-        else
-          std::memcpy(to, bytes + at, end - at);
-        to += end - at;
-        to[0] = '\r';
-        to[1] = '\n';
-        to += 2;
-        at = end + 1;
-        ++found;
-      }
-    }
-    lines = found;
-    written = static_cast<size_t>(to - out);
-    return at - start;
-  }
+  size_t plain_lf_lines(size_t from, size_t most, int& lines, char* out, size_t& written) const;
   // Whether a line feed alone ends a line (the file is read the unix way).
   bool lf_ends() const { return lf_ends_; }
   // Passes over n bytes that short_line, plain_lines or plain_lf_lines gave.
@@ -176,23 +113,13 @@ class SourceFile {
     }
     return std::min(limit, word * 64 + static_cast<size_t>(__builtin_ctzll(bits)));
   }
-  // Moves `word` on to the first word from it whose control bits (`bits`, those of `word`
-  // not yet passed) are not all 0; false when that word begins at or after `limit` (at
-  // most len_).
-  static bool next_bit(const uint64_t* controls, size_t& word, uint64_t& bits, size_t limit) {
-    while (bits == 0) {
-      if (++word * 64 >= limit) return false;
-      bits = controls[word];
-    }
-    return true;
-  }
   int fill();  // 0 (bytes read, or the end of the data), kNoDataYet or 57
   int fd_ = -1;
   bool waits_ = false;  // a pipe or device: data may come later
   LineEnds line_ends_ = LineEnds::dos;
   bool lf_ends_ = false;            // a line feed alone ends a line (the unix way)
   PageBuffer buf_;                  // page-aligned, for the kernel's copies of the reads
-  std::vector<uint64_t> controls_;  // a bit for each byte below 32 in the buffer
+  std::vector<uint64_t> controls_;  // a bit for each byte below 32 in the data and the 0 after it
   size_t pos_ = 0;
   size_t len_ = 0;
   size_t eof_mark_ = 0;  // where the first code 26 of the buffer is (len_ when none)
