@@ -143,39 +143,9 @@ std::string_view SourceFile::take_piece(size_t most, bool& line_end) {
   return {buf_.data() + start, end - start};
 }
 
-namespace {
-
-// The control bits of a read buffer walked one by one, from one line's start to its line
-// end: the first control code after a plain line is its line end, and a line longer than
-// `most` is found out at the first word past it, without a search of the rest of the
-// buffer. The index ends with the bit of the 0 after the data (see fill), where every
-// walk stops.
-struct BitWalk {
-  const uint64_t* word;  // the word of `bits`
-  size_t base;           // the position of its first byte
-  uint64_t bits;         // the bits of `word` not yet passed
-
-  BitWalk(const uint64_t* index, size_t at)
-      : word(index + at / 64), base(at / 64 * 64), bits(*word & (~uint64_t{0} << (at % 64))) {}
-
-  // The next control code, when it is at most `most` bytes after `at`.
-  bool next(size_t at, size_t most) {
-    const size_t last = at + most;
-    while (bits == 0) {
-      base += 64;
-      if (base > last) return false;
-      bits = *++word;
-    }
-    return true;
-  }
-  size_t position() const { return base + static_cast<unsigned>(__builtin_ctzll(bits)); }
-  void pass() { bits &= bits - 1; }
-};
-
-// plain_lf_lines for lines copied in blocks of `Block` bytes (0: as long as each line).
 template <size_t Block>
-size_t copy_lf_lines(const char* bytes, BitWalk walk, size_t at, size_t most, int& lines, char* out,
-                     size_t& written) {
+size_t SourceFile::copy_lf_lines(const char* bytes, BitWalk walk, size_t at, size_t most,
+                                 int& lines, char* out, size_t& written) {
   const size_t start = at;
   char* to = out;
   int found = 0;
@@ -195,37 +165,6 @@ size_t copy_lf_lines(const char* bytes, BitWalk walk, size_t at, size_t most, in
   lines = found;
   written = static_cast<size_t>(to - out);
   return at - start;
-}
-
-}  // namespace
-
-std::string_view SourceFile::plain_lines(size_t from, size_t most, int& lines) const {
-  const char* bytes = buf_.data();
-  const size_t start = pos_ + from;
-  size_t at = start;
-  int found = 0;
-  if (at < eof_mark_) {
-    BitWalk walk(controls_.data(), at);
-    while (found < lines && walk.next(at, most)) {
-      const size_t end = walk.position();
-      // The text of this buffer ends at its first code 26 (a control code too), and the
-      // byte after it is 0 (see fill): a CR LF found lies before both.
-      if (end - at > most || std::memcmp(bytes + end, "\r\n", 2) != 0) break;
-      walk.pass();
-      // The LF's bit: in this word, or the first of the next (the LF lies before the
-      // buffer's end).
-      if ((end + 1) % 64 != 0) {
-        walk.pass();
-      } else {
-        walk.bits = *++walk.word & ~uint64_t{1};
-        walk.base += 64;
-      }
-      at = end + 2;
-      ++found;
-    }
-  }
-  lines = found;
-  return {bytes + start, at - start};
 }
 
 size_t SourceFile::plain_lf_lines(size_t from, size_t most, int& lines, char* out,

@@ -58,27 +58,58 @@ class SourceFile {
   // its line end; empty otherwise. `controls` tells whether control codes (bytes below
   // 32) other than its line end are in it. Nothing is passed over (pass_over).
   std::string_view short_line(size_t from, size_t most, bool& controls) const {
-    size_t at = pos_ + from;
-    // The text of this buffer ends at its first code 26.
-    size_t limit = std::min(eof_mark_, at + most + 1);
-    if (at >= limit) return {};
+    const char* bytes = buf_.data();
+    const size_t at = pos_ + from;
+    if (at >= eof_mark_) return {};
     controls = false;
-    size_t end = next_control(at, limit);
-    while (end < limit && buf_[end] != '\r' && !(buf_[end] == '\n' && lf_ends_)) {
+    BitWalk walk(controls_.data(), at);
+    while (walk.next(at, most)) {
+      const size_t end = walk.position();
+      // The text of this buffer ends at its first code 26.
+      if (end - at > most || end >= eof_mark_) break;
+      if (bytes[end] == '\n' && lf_ends_) return {bytes + at, end - at + 1};
+      if (bytes[end] == '\r') {
+        // A CR that ends the buffer may have its LF in the next one.
+        if (end + 1 == len_) break;
+        return {bytes + at, end - at + (bytes[end + 1] == '\n' ? 2 : 1)};
+      }
       controls = true;
-      end = next_control(end + 1, limit);
+      walk.pass();
     }
-    if (end == limit) return {};
-    if (buf_[end] == '\n') return {buf_.data() + at, end - at + 1};
-    // A CR that ends the buffer may have its LF in the next one.
-    if (end + 1 == len_) return {};
-    return {buf_.data() + at, end - at + (buf_[end + 1] == '\n' ? 2 : 1)};
+    return {};
   }
   // After load() gave 0: the lines that begin `from` bytes after the next one and end in
   // CR LF, as many as follow one another (at most `lines`, which then tells how many),
   // each held whole by the buffer with no other control code and at most `most`
   // characters before its CR LF; empty when there is none. Nothing is passed over.
-  std::string_view plain_lines(size_t from, size_t most, int& lines) const;
+  std::string_view plain_lines(size_t from, size_t most, int& lines) const {
+    const char* bytes = buf_.data();
+    const size_t start = pos_ + from;
+    size_t at = start;
+    int found = 0;
+    if (at < eof_mark_) {
+      BitWalk walk(controls_.data(), at);
+      while (found < lines && walk.next(at, most)) {
+        const size_t end = walk.position();
+        // The text of this buffer ends at its first code 26 (a control code too), and the
+        // byte after it is 0 (see fill): a CR LF found lies before both.
+        if (end - at > most || std::memcmp(bytes + end, "\r\n", 2) != 0) break;
+        walk.pass();
+        // The LF's bit: in this word, or the first of the next (the LF lies before the
+        // buffer's end).
+        if ((end + 1) % 64 != 0) {
+          walk.pass();
+        } else {
+          walk.bits = *++walk.word & ~uint64_t{1};
+          walk.base += 64;
+        }
+        at = end + 2;
+        ++found;
+      }
+    }
+    lines = found;
+    return {bytes + start, at - start};
+  }
   // Readable bytes after every line the read buffer gives, so that a short line can be
   // copied in one block of a fixed size.
   static constexpr size_t kCopySlack = 128;
@@ -100,6 +131,36 @@ class SourceFile {
   int64_t size() const { return size_; }
 
  private:
+  // The control bits of a read buffer walked one by one, from one line's start to its line
+  // end: the first control code after a plain line is its line end, and a line longer than
+  // `most` is found out at the first word past it, without a search of the rest of the
+  // buffer. The index ends with the bit of the 0 after the data (see fill), where every
+  // walk stops.
+  struct BitWalk {
+    const uint64_t* word;  // the word of `bits`
+    size_t base;           // the position of its first byte
+    uint64_t bits;         // the bits of `word` not yet passed
+
+    BitWalk(const uint64_t* index, size_t at)
+        : word(index + at / 64), base(at / 64 * 64), bits(*word & (~uint64_t{0} << (at % 64))) {}
+
+    // The next control code, when it is at most `most` bytes after `at`.
+    bool next(size_t at, size_t most) {
+      const size_t last = at + most;
+      while (bits == 0) {
+        base += 64;
+        if (base > last) return false;
+        bits = *++word;
+      }
+      return true;
+    }
+    size_t position() const { return base + static_cast<unsigned>(__builtin_ctzll(bits)); }
+    void pass() { bits &= bits - 1; }
+  };
+  // plain_lf_lines for lines copied in blocks of `Block` bytes (0: as long as each line).
+  template <size_t Block>
+  static size_t copy_lf_lines(const char* bytes, BitWalk walk, size_t at, size_t most, int& lines,
+                              char* out, size_t& written);
   int load_more();
   // The first control code of the buffer at or after `at`; `limit` (at most len_) when
   // there is none before it.
