@@ -71,6 +71,8 @@ __attribute__((target("avx2"))) size_t index_avx2(const char* text, size_t n, ui
   const __m256i mark = _mm256_set1_epi8(kEndOfFile);
   __m256i marks = _mm256_setzero_si256();
   const size_t whole = n / 64;
+  // Two words a turn: the loop's own instructions were a fifth of the work.
+#pragma GCC unroll 2
   for (size_t w = 0; w < whole; ++w) {
     const char* p = text + 64 * w;
     __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
