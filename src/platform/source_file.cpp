@@ -157,7 +157,8 @@ size_t SourceFile::copy_lf_lines(const char* bytes, BitWalk walk, size_t at, siz
     walk.pass();
     // The block's bytes after a shorter line are overwritten by what follows it.
     std::memcpy(to, bytes + at, Block > 0 ? Block : n);
-    std::memcpy(to + n, "\r\n", 2);
+    to[n] = '\r';
+    to[n + 1] = '\n';
     to += n + 2;
     at = end + 1;
     ++found;
