@@ -33,16 +33,16 @@ size_t index_rest(const char* text, size_t n, size_t word, size_t eof, uint64_t*
   return eof;
 }
 
-// Where the first code 26 is among the first `bytes` of the text, which holds one there.
-size_t first_eof_mark(const char* text, size_t bytes) {
-  return static_cast<size_t>(static_cast<const char*>(std::memchr(text, kEndOfFile, bytes)) - text);
-}
-
 size_t index_portable(const char* text, size_t n, uint64_t* bits) {
   return index_rest(text, n, 0, n, bits);
 }
 
 #if defined(STELVAN_X86_FORMS)
+// Where the first code 26 is among the first `bytes` of the text, which holds one there.
+size_t first_eof_mark(const char* text, size_t bytes) {
+  return static_cast<size_t>(static_cast<const char*>(std::memchr(text, kEndOfFile, bytes)) - text);
+}
+
 size_t index_sse2(const char* text, size_t n, uint64_t* bits) {
   const __m128i most = _mm_set1_epi8(31);
   const __m128i mark = _mm_set1_epi8(kEndOfFile);
