@@ -29,10 +29,11 @@ TEST(ControlIndex, EveryFormGivesTheBytewiseBitsAndMark) {
   // Bytes around the limits of the compares: 31 and 32, 26 and its neighbours, 0, 127
   // and 128 (a signed compare would take it for a low byte), 255; and printable text.
   const std::string edges{'\0', '\x19', '\x1a', '\x1b', '\x1f', ' ', '\x7f', '\x80', '\xff'};
-  std::string area(3 * 4096 + 64, '\0');
   for (int round = 0; round < 3000; ++round) {
     const size_t offset = rng() % 64;
     const size_t n = round < 300 ? static_cast<size_t>(round) : rng() % (2 * 4096);
+    // The text ends where its storage does, so that the sanitizer sees a read past it.
+    std::vector<char> area(offset + n);
     // Mostly printable, with the edge bytes now rare and now dense; a code 26 often absent,
     // sometimes in the last bytes (after the last whole block).
     const unsigned density = 1 + rng() % 64;
