@@ -143,50 +143,6 @@ std::string_view SourceFile::take_piece(size_t most, bool& line_end) {
   return {buf_.data() + start, end - start};
 }
 
-template <size_t Block>
-size_t SourceFile::copy_lf_lines(const char* bytes, BitWalk walk, size_t at, size_t most,
-                                 int& lines, char* out, size_t& written) {
-  const size_t start = at;
-  char* to = out;
-  int found = 0;
-  while (found < lines && walk.next(at, most)) {
-    const size_t end = walk.position();
-    const size_t n = end - at;
-    // A code 26 ends the text; the byte after the buffer's is 0 (see fill).
-    if (n > most || bytes[end] != '\n') break;
-    walk.pass();
-    // The block's bytes after a shorter line are overwritten by what follows it.
-    std::memcpy(to, bytes + at, Block > 0 ? Block : n);
-    to[n] = '\r';
-    to[n + 1] = '\n';
-    to += n + 2;
-    at = end + 1;
-    ++found;
-  }
-  lines = found;
-  written = static_cast<size_t>(to - out);
-  return at - start;
-}
-
-size_t SourceFile::plain_lf_lines(size_t from, size_t most, int& lines, char* out,
-                                  size_t& written) const {
-  const size_t at = pos_ + from;
-  if (at >= eof_mark_) {
-    lines = 0;
-    written = 0;
-    return 0;
-  }
-  // Each line is copied in one block of a fixed size that holds the longest: no length
-  // to branch on.
-  const char* bytes = buf_.data();
-  const BitWalk walk(controls_.data(), at);
-  if (most <= 64) return copy_lf_lines<64>(bytes, walk, at, most, lines, out, written);
-  if (most <= 96) return copy_lf_lines<96>(bytes, walk, at, most, lines, out, written);
-  if (most <= kCopySlack)
-    return copy_lf_lines<kCopySlack>(bytes, walk, at, most, lines, out, written);
-  return copy_lf_lines<0>(bytes, walk, at, most, lines, out, written);
-}
-
 void SourceFile::wait_for_data(int ms) const {
   pollfd ready{fd_, POLLIN, 0};
   ::poll(&ready, 1, ms);

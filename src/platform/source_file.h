@@ -118,7 +118,22 @@ class SourceFile {
   // `out` has room for `lines` lines of `most` characters with their CR LF, and
   // kCopySlack bytes more. Returns the bytes of the lines with their line feeds, and in
   // `written` the bytes put at `out`.
-  size_t plain_lf_lines(size_t from, size_t most, int& lines, char* out, size_t& written) const;
+  size_t plain_lf_lines(size_t from, size_t most, int& lines, char* out, size_t& written) const {
+    const size_t at = pos_ + from;
+    if (at >= eof_mark_) {
+      lines = 0;
+      written = 0;
+      return 0;
+    }
+    // Each line is copied in one block of a fixed size that holds the longest: no length
+    // to branch on (two sizes only: each is inlined where the listing calls this).
+    const char* bytes = buf_.data();
+    const BitWalk walk(controls_.data(), at);
+    if (most <= 96) return copy_lf_lines<96>(bytes, walk, at, most, lines, out, written);
+    if (most <= kCopySlack)
+      return copy_lf_lines<kCopySlack>(bytes, walk, at, most, lines, out, written);
+    return copy_lf_lines<0>(bytes, walk, at, most, lines, out, written);
+  }
   // Whether a line feed alone ends a line (the file is read the unix way).
   bool lf_ends() const { return lf_ends_; }
   // Passes over n bytes that short_line, plain_lines or plain_lf_lines gave.
@@ -160,7 +175,28 @@ class SourceFile {
   // plain_lf_lines for lines copied in blocks of `Block` bytes (0: as long as each line).
   template <size_t Block>
   static size_t copy_lf_lines(const char* bytes, BitWalk walk, size_t at, size_t most, int& lines,
-                              char* out, size_t& written);
+                              char* out, size_t& written) {
+    const size_t start = at;
+    char* to = out;
+    int found = 0;
+    while (found < lines && walk.next(at, most)) {
+      const size_t end = walk.position();
+      const size_t n = end - at;
+      // A code 26 ends the text; the byte after the buffer's is 0 (see fill).
+      if (n > most || bytes[end] != '\n') break;
+      walk.pass();
+      // The block's bytes after a shorter line are overwritten by what follows it.
+      std::memcpy(to, bytes + at, Block > 0 ? Block : n);
+      to[n] = '\r';
+      to[n + 1] = '\n';
+      to += n + 2;
+      at = end + 1;
+      ++found;
+    }
+    lines = found;
+    written = static_cast<size_t>(to - out);
+    return at - start;
+  }
   int load_more();
   // The first control code of the buffer at or after `at`; `limit` (at most len_) when
   // there is none before it.
