@@ -48,6 +48,8 @@ size_t index_sse2(const char* text, size_t n, uint64_t* bits) {
   const __m128i mark = _mm_set1_epi8(kEndOfFile);
   __m128i marks = _mm_setzero_si128();
   const size_t whole = n / 64;
+  // Two words a turn, as in the AVX2 form below.
+#pragma GCC unroll 2
   for (size_t w = 0; w < whole; ++w) {
     const char* p = text + 64 * w;
     __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
