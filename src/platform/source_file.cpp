@@ -12,7 +12,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/control_bytes.h"
+#include "platform/control_index.h"
 #include "platform/error_numbers.h"
 #include "platform/temp_files.h"
 
@@ -23,7 +23,6 @@ namespace {
 constexpr size_t kBufferSize = 64 * 1024;
 constexpr char kCarriageReturn = 13;
 constexpr char kLineFeed = 10;
-constexpr char kEndOfFile = 26;
 
 }  // namespace
 
@@ -50,7 +49,7 @@ int SourceFile::open(const std::string& host_path, LineEnds line_ends) {
   lf_ends_ = line_ends == LineEnds::unix;
   code_26_ends_ = true;
   if (buf_.size() != kBufferSize + kCopySlack) buf_.resize(kBufferSize + kCopySlack, 0);
-  controls_.reserve(kBufferSize / 64);
+  controls_.reserve(kBufferSize / 64 + 1);
   pos_ = len_ = eof_mark_ = 0;
   eof_ = false;
   skip_lf_ = false;
@@ -128,35 +127,24 @@ int SourceFile::fill() {
     len_ = static_cast<size_t>(n);
     bytes_read_ += len_;
     eof_ = n == 0;
-    const void* mark = code_26_ends_ ? std::memchr(buf_.data(), kEndOfFile, len_) : nullptr;
-    eof_mark_ = mark ? static_cast<size_t>(static_cast<const char*>(mark) - buf_.data()) : len_;
+    // A 0 after the data, so that a CR at its end is not taken for one of a CR LF by
+    // the bytes an earlier read left there.
+    buf_[len_] = 0;
+    // The control codes as bits, found in one pass with the first code 26, so that the
+    // lines that hold none are told apart without a search of their own; the 0 after
+    // the data has its bit too, so that a walk over the bits stops there. Every word is
+    // written: no clearing beforehand.
+    controls_.resize(len_ / 64 + 1);
+    eof_mark_ = std::min(len_, index_control_bytes(buf_.data(), len_ + 1, controls_.data()));
+    // A text read instead of the file runs to its own end: a code 26 is one of its bytes.
+    if (!code_26_ends_) eof_mark_ = len_;
     if (line_ends_ == LineEnds::auto_detect) {
       // Decided once, by the first buffer load: the first 64 KiB of a file.
       lf_ends_ = std::memchr(buf_.data(), kLineFeed, len_) != nullptr &&
                  std::memchr(buf_.data(), kCarriageReturn, len_) == nullptr;
       line_ends_ = lf_ends_ ? LineEnds::unix : LineEnds::dos;
     }
-    // A 0 after the data, so that a CR at its end is not taken for one of a CR LF by
-    // the bytes an earlier read left there.
-    buf_[len_] = 0;
-    index_controls();
     return 0;
-  }
-}
-
-// The buffer's control codes as bits, found in one pass, so that the lines that hold
-// none are told apart without a search of their own.
-void SourceFile::index_controls() {
-  // Every word is written: no clearing beforehand.
-  controls_.resize((len_ + 63) / 64);
-  size_t whole = len_ / 64;
-  for (size_t word = 0; word < whole; ++word)
-    controls_[word] = control_bits64(buf_.data() + 64 * word);
-  if (whole < controls_.size()) {
-    uint64_t bits = 0;
-    for (size_t i = 64 * whole; i < len_; ++i)
-      if (static_cast<uint8_t>(buf_[i]) < 32) bits |= uint64_t{1} << (i % 64);
-    controls_[whole] = bits;
   }
 }
 

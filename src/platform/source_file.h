@@ -67,49 +67,50 @@ class SourceFile {
   // its line end; empty otherwise. `controls` tells whether control codes (bytes below
   // 32) other than its line end are in it. Nothing is passed over (pass_over).
   std::string_view short_line(size_t from, size_t most, bool& controls) const {
-    size_t at = pos_ + from;
-    // The text of this buffer ends at its first code 26.
-    size_t limit = std::min(eof_mark_, at + most + 1);
-    if (at >= limit) return {};
+    const char* bytes = buf_.data();
+    const size_t at = pos_ + from;
+    if (at >= eof_mark_) return {};
     controls = false;
-    size_t end = next_control(at, limit);
-    while (end < limit && buf_[end] != '\r' && !(buf_[end] == '\n' && lf_ends_)) {
+    BitWalk walk(controls_.data(), at);
+    while (walk.next(at, most)) {
+      const size_t end = walk.position();
+      // The text of this buffer ends at its first code 26.
+      if (end - at > most || end >= eof_mark_) break;
+      if (bytes[end] == '\n' && lf_ends_) return {bytes + at, end - at + 1};
+      if (bytes[end] == '\r') {
+        // A CR that ends the buffer may have its LF in the next one.
+        if (end + 1 == len_) break;
+        return {bytes + at, end - at + (bytes[end + 1] == '\n' ? 2 : 1)};
+      }
       controls = true;
-      end = next_control(end + 1, limit);
+      walk.pass();
     }
-    if (end == limit) return {};
-    if (buf_[end] == '\n') return {buf_.data() + at, end - at + 1};
-    // A CR that ends the buffer may have its LF in the next one.
-    if (end + 1 == len_) return {};
-    return {buf_.data() + at, end - at + (buf_[end + 1] == '\n' ? 2 : 1)};
+    return {};
   }
   // After load() gave 0: the lines that begin `from` bytes after the next one and end in
   // CR LF, as many as follow one another (at most `lines`, which then tells how many),
   // each held whole by the buffer with no other control code and at most `most`
   // characters before its CR LF; empty when there is none. Nothing is passed over.
   std::string_view plain_lines(size_t from, size_t most, int& lines) const {
-    // The buffer's fields in locals: the byte loads could otherwise change them.
     const char* bytes = buf_.data();
-    const uint64_t* controls = controls_.data();
-    const size_t eof_mark = eof_mark_;
     const size_t start = pos_ + from;
     size_t at = start;
     int found = 0;
-    if (at < eof_mark) {
-      // The control bits are walked one by one: a plain line's are its CR and its LF.
-      size_t word = at / 64;
-      uint64_t bits = controls[word] & (~uint64_t{0} << (at % 64));
-      while (found < lines && next_bit(controls, word, bits, std::min(eof_mark, at + most + 1))) {
-        const size_t end = word * 64 + static_cast<size_t>(__builtin_ctzll(bits));
-        // The text of this buffer ends at its first code 26 (a control code too), and
-        // the byte after it is 0 (see fill): a CR LF found lies before both.
+    if (at < eof_mark_) {
+      BitWalk walk(controls_.data(), at);
+      while (found < lines && walk.next(at, most)) {
+        const size_t end = walk.position();
+        // The text of this buffer ends at its first code 26 (a control code too), and the
+        // byte after it is 0 (see fill): a CR LF found lies before both.
         if (end - at > most || std::memcmp(bytes + end, "\r\n", 2) != 0) break;
-        bits &= bits - 1;
+        walk.pass();
+        // The LF's bit: in this word, or the first of the next (the LF lies before the
+        // buffer's end).
         if ((end + 1) % 64 != 0) {
-          bits &= bits - 1;
+          walk.pass();
         } else {
-          ++word;
-          bits = controls[word] & ~uint64_t{1};
+          walk.bits = *++walk.word & ~uint64_t{1};
+          walk.base += 64;
         }
         at = end + 2;
         ++found;
@@ -127,38 +128,20 @@ class SourceFile {
   // kCopySlack bytes more. Returns the bytes of the lines with their line feeds, and in
   // `written` the bytes put at `out`.
   size_t plain_lf_lines(size_t from, size_t most, int& lines, char* out, size_t& written) const {
-    const char* bytes = buf_.data();
-    const uint64_t* controls = controls_.data();
-    const size_t eof_mark = eof_mark_;
-    const size_t start = pos_ + from;
-    size_t at = start;
-    char* to = out;
-    int found = 0;
-    if (at < eof_mark) {
-      size_t word = at / 64;
-      uint64_t bits = controls[word] & (~uint64_t{0} << (at % 64));
-      while (found < lines && next_bit(controls, word, bits, std::min(eof_mark, at + most + 1))) {
-        const size_t end = word * 64 + static_cast<size_t>(__builtin_ctzll(bits));
-        // A code 26 ends the text; the byte after the buffer's is 0 (see fill).
-        if (end - at > most || bytes[end] != '\n') break;
-        bits &= bits - 1;
-        // A line that may be longer than the block is copied as it is; the block's bytes
-        // after a shorter one are overwritten by what follows it.
-        if (most < kCopySlack)
-          std::memcpy(to, bytes + at, kCopySlack);
-        else
-          std::memcpy(to, bytes + at, end - at);
-        to += end - at;
-        to[0] = '\r';
-        to[1] = '\n';
-        to += 2;
-        at = end + 1;
-        ++found;
-      }
+    const size_t at = pos_ + from;
+    if (at >= eof_mark_) {
+      lines = 0;
+      written = 0;
+      return 0;
     }
-    lines = found;
-    written = static_cast<size_t>(to - out);
-    return at - start;
+    // Each line is copied in one block of a fixed size that holds the longest: no length
+    // to branch on (two sizes only: each is inlined where the listing calls this).
+    const char* bytes = buf_.data();
+    const BitWalk walk(controls_.data(), at);
+    if (most <= 96) return copy_lf_lines<96>(bytes, walk, at, most, lines, out, written);
+    if (most <= kCopySlack)
+      return copy_lf_lines<kCopySlack>(bytes, walk, at, most, lines, out, written);
+    return copy_lf_lines<0>(bytes, walk, at, most, lines, out, written);
   }
   // Whether a line feed alone ends a line (the file is read the unix way).
   bool lf_ends() const { return lf_ends_; }
@@ -172,6 +155,57 @@ class SourceFile {
   int64_t size() const { return size_; }
 
  private:
+  // The control bits of a read buffer walked one by one, from one line's start to its line
+  // end: the first control code after a plain line is its line end, and a line longer than
+  // `most` is found out at the first word past it, without a search of the rest of the
+  // buffer. The index ends with the bit of the 0 after the data (see fill), where every
+  // walk stops.
+  struct BitWalk {
+    const uint64_t* word;  // the word of `bits`
+    size_t base;           // the position of its first byte
+    uint64_t bits;         // the bits of `word` not yet passed
+
+    BitWalk(const uint64_t* index, size_t at)
+        : word(index + at / 64), base(at / 64 * 64), bits(*word & (~uint64_t{0} << (at % 64))) {}
+
+    // The next control code, when it is at most `most` bytes after `at`.
+    bool next(size_t at, size_t most) {
+      const size_t last = at + most;
+      while (bits == 0) {
+        base += 64;
+        if (base > last) return false;
+        bits = *++word;
+      }
+      return true;
+    }
+    size_t position() const { return base + static_cast<unsigned>(__builtin_ctzll(bits)); }
+    void pass() { bits &= bits - 1; }
+  };
+  // plain_lf_lines for lines copied in blocks of `Block` bytes (0: as long as each line).
+  template <size_t Block>
+  static size_t copy_lf_lines(const char* bytes, BitWalk walk, size_t at, size_t most, int& lines,
+                              char* out, size_t& written) {
+    const size_t start = at;
+    char* to = out;
+    int found = 0;
+    while (found < lines && walk.next(at, most)) {
+      const size_t end = walk.position();
+      const size_t n = end - at;
+      // A code 26 ends the text; the byte after the buffer's is 0 (see fill).
+      if (n > most || bytes[end] != '\n') break;
+      walk.pass();
+      // The block's bytes after a shorter line are overwritten by what follows it.
+      std::memcpy(to, bytes + at, Block > 0 ? Block : n);
+      to[n] = '\r';
+      to[n + 1] = '\n';
+      to += n + 2;
+      at = end + 1;
+      ++found;
+    }
+    lines = found;
+    written = static_cast<size_t>(to - out);
+    return at - start;
+  }
   int load_more();
   // The first control code of the buffer at or after `at`; `limit` (at most len_) when
   // there is none before it.
@@ -185,25 +219,14 @@ class SourceFile {
     }
     return std::min(limit, word * 64 + static_cast<size_t>(__builtin_ctzll(bits)));
   }
-  // Moves `word` on to the first word from it whose control bits (`bits`, those of `word`
-  // not yet passed) are not all 0; false when that word begins at or after `limit` (at
-  // most len_).
-  static bool next_bit(const uint64_t* controls, size_t& word, uint64_t& bits, size_t limit) {
-    while (bits == 0) {
-      if (++word * 64 >= limit) return false;
-      bits = controls[word];
-    }
-    return true;
-  }
   int fill();  // 0 (bytes read, or the end of the data), kNoDataYet or 57
-  void index_controls();
   int fd_ = -1;
   bool waits_ = false;  // a pipe or device: data may come later
   LineEnds line_ends_ = LineEnds::dos;
   bool lf_ends_ = false;            // a line feed alone ends a line (the unix way)
   bool code_26_ends_ = true;        // a code 26 ends the text (not in a text read instead)
   PageBuffer buf_;                  // page-aligned, for the kernel's copies of the reads
-  std::vector<uint64_t> controls_;  // a bit for each byte below 32 in the buffer
+  std::vector<uint64_t> controls_;  // a bit for each byte below 32 in the data and the 0 after it
   size_t pos_ = 0;
   size_t len_ = 0;
   size_t eof_mark_ = 0;  // where the first code 26 of the buffer is (len_ when none)

@@ -297,18 +297,34 @@ TEST(StreamedListing, PlainLinesAtEveryWidthMatchTheReference) {
           width, 5 + static_cast<int>(rng() % 60), width >= 40 ? "\f" : "", ".BAS", false, false,
           mode};
       std::string file = corpus.substr(std::min(at, corpus.size()), slice) +
-                         lines_around(rng, width, width % 16 == 0 ? kReadBuffer - 9000 : 6000);
+                         lines_around(rng, width, width % 8 == 0 ? kReadBuffer - 9000 : 6000);
+      const size_t w = static_cast<size_t>(width);
       if (width % 16 == 0) {
         // Plain lines up to the end of the first read buffer, the last of them with its
         // CR as the buffer's last byte and its LF in the next load; then more lines.
         size_t room = kReadBuffer - file.size();
-        const size_t w = static_cast<size_t>(width);
         while (room - 1 > w) {
           size_t n = room >= w + 3 ? w : 0;
           file += std::string(n, 'w') + "\r\n";
           room -= n + 2;
         }
         file += std::string(room - 1, 'z') + "\r\n" + lines_around(rng, width, kReadBuffer);
+      } else if (width % 16 == 8) {
+        // Plain lines with the mode's line ends up to the end of the first read buffer, the
+        // last line end its last byte; then more lines, and plain lines up to a code 26
+        // with bytes after it in the same 64-byte word of the last load.
+        const std::string end = mode == LineEnds::unix ? "\n" : "\r\n";
+        const size_t line = w + end.size();
+        ASSERT_LT(file.size() + 2 * line, kReadBuffer);
+        size_t room = kReadBuffer - file.size();
+        for (; room >= 2 * line; room -= line) file += std::string(w, 'v') + end;
+        const size_t first = room / 2 - end.size();
+        file += std::string(first, 'x') + end;
+        file += std::string(room - first - 2 * end.size(), 'y') + end;
+        ASSERT_EQ(file.size(), kReadBuffer);
+        file += lines_around(rng, width, 3000);
+        for (int i = 0; i < 5; ++i) file += std::string(rng() % (w + 1), 'p') + end;
+        file += "\x1a" + std::string((63 - file.size() % 64) / 2, 'q');
       }
       at += slice;
       SCOPED_TRACE(::testing::Message() << "width " << width << ", line ends "
