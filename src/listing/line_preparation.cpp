@@ -81,16 +81,15 @@ inline size_t copy_to_control(std::string_view text, size_t from, char* to) {
   const size_t n = text.size();
   size_t i = from;
 #if defined(__SSE2__)
-  const __m128i none = _mm_setzero_si128();
   for (; i + 16 <= n; i += 16, to += 16) {
-    unsigned bits = control_bits16(bytes + i, none);
+    unsigned bits = control_bits16(bytes + i);
     std::memcpy(to, bytes + i, 16);
     if (bits != 0) return i - from + static_cast<size_t>(__builtin_ctz(bits));
   }
   if (i < n && n >= 16) {
     // The last bytes: the sixteen that end the text, those before i left out.
     const size_t last = n - 16;
-    unsigned bits = control_bits16(bytes + last, none) >> (i - last);
+    unsigned bits = control_bits16(bytes + last) >> (i - last);
     size_t k = bits != 0 ? static_cast<size_t>(__builtin_ctz(bits)) : n - i;
     copy_short(to, bytes + i, k);
     return i - from + k;
@@ -100,50 +99,87 @@ inline size_t copy_to_control(std::string_view text, size_t from, char* to) {
   return i - from;
 }
 
+// As copy_to_control, for a text whose storage reads on for sixteen bytes past its end
+// (a line of a read buffer): sixteen bytes are looked at and stored at a time up to the
+// text's end, the end taken as a stop. `to` needs room for the bytes from `from` to the
+// text's end and sixteen more.
+inline size_t copy_over_to_control(std::string_view text, size_t from, char* to) {
+#if defined(__SSE2__)
+  const char* bytes = text.data();
+  for (size_t i = from;; i += 16, to += 16) {
+    unsigned bits = control_bits16(bytes + i);
+    std::memcpy(to, bytes + i, 16);
+    const size_t left = text.size() - i;
+    if (left < 16) bits |= 1U << left;
+    if (bits != 0) return i - from + static_cast<size_t>(__builtin_ctz(bits));
+  }
+#else
+  return copy_to_control(text, from, to);
+#endif
+}
+
 }  // namespace
+
+// Tabs expanded and control codes shown, in one pass: runs copied (by copy_run), straight
+// into out. Each byte gives at least one character, so that once the characters so far
+// and the bytes left are more than `most` the text is known to be too long, and no more
+// is written: a run is then copied to a place inside the first `most` bytes of out, the
+// eight blanks of a tab inside the first most + 7.
+template <class CopyRun>
+size_t LinePreparer::expand_into(std::string_view raw, char* out, size_t most, CopyRun copy_run) {
+  if (raw.size() > most) return kTooLong;
+  size_t at = copy_run(raw, 0, out);
+  char* p = out + at;
+  size_t column = column_ + at;
+  while (at < raw.size()) {
+    if (raw[at] == '\t') {
+      const size_t n = kTabWidth - column % kTabWidth;
+      std::memcpy(p, kTabBlanks.data(), kTabWidth);
+      p += n;
+      column += n;
+    } else {
+      *p++ = shown(raw[at]);
+      column += 1;
+    }
+    ++at;
+    if (static_cast<size_t>(p - out) + (raw.size() - at) > most) return kTooLong;
+    const size_t run = copy_run(raw, at, p);
+    at += run;
+    p += run;
+    column += run;
+  }
+  column_ = column;
+  return static_cast<size_t>(p - out);
+}
 
 std::string_view LinePreparer::prepare(std::string_view raw, bool line_end, std::string& out,
                                        bool controls) {
   if (!matching_) {
-    // No eject code to look for (the usual case): in one pass, runs copied, tabs
-    // expanded, control codes shown, straight into out's storage (each byte gives at most
-    // a tab's width).
+    // No eject code to look for (the usual case). A byte gives at most a tab's width.
     if (!controls) {
       column_ += raw.size();
       return raw;
     }
-    if (out.size() < raw.size() * kTabWidth) out.resize(raw.size() * kTabWidth);
-    char* const start = out.data();
-    size_t at = copy_to_control(raw, 0, start);
-    if (at == raw.size()) {
-      // Nothing in it changes: the bytes given are the prepared ones.
-      column_ += at;
-      return raw;
-    }
-    char* p = start + at;
-    size_t column = column_ + at;
-    for (;;) {
-      if (raw[at] == '\t') {
-        // Eight blanks always fit (the bytes so far give at most eight characters each).
-        const size_t n = kTabWidth - column % kTabWidth;
-        std::memcpy(p, kTabBlanks.data(), kTabWidth);
-        p += n;
-        column += n;
-      } else {
-        *p++ = shown(raw[at]);
-        column += 1;
-      }
-      ++at;
-      const size_t run = copy_to_control(raw, at, p);
-      at += run;
-      p += run;
-      column += run;
-      if (at == raw.size()) break;
-    }
-    column_ = column;
-    return {start, static_cast<size_t>(p - start)};
+    const size_t most = raw.size() * kTabWidth;
+    if (out.size() < most + kWriteSlack) out.resize(most + kWriteSlack);
+    return {out.data(),
+            expand_into(raw, out.data(), most, [](std::string_view text, size_t from, char* to) {
+              return copy_to_control(text, from, to);
+            })};
   }
   return prepare_matching(raw, line_end, out, controls);
+}
+
+size_t LinePreparer::prepare_line(std::string_view raw, char* out, size_t most,
+                                  std::string& scratch) {
+  if (!matching_)
+    return expand_into(raw, out, most, [](std::string_view text, size_t from, char* to) {
+      return copy_over_to_control(text, from, to);
+    });
+  std::string_view text = prepare_matching(raw, true, scratch, true);
+  if (text.size() > most) return kTooLong;
+  if (!text.empty()) std::memcpy(out, text.data(), text.size());
+  return text.size();
 }
 
 // The eject code looked for: runs copied whole once nothing is held, the bytes that may

@@ -30,7 +30,18 @@ class LinePreparer {
   std::string_view prepare(std::string_view raw, bool line_end, std::string& out,
                            bool controls = true);
 
+  // A whole line given, whose storage reads on for sixteen bytes past its end (a line of
+  // a read buffer), its prepared form is written at out (which needs room for most +
+  // kWriteSlack bytes): returns its length, or kTooLong (what out then holds is of no
+  // use) when it is longer than `most` characters. scratch is storage for a batch file's
+  // eject codes, whose line is prepared there first.
+  static constexpr size_t kWriteSlack = 16;
+  static constexpr size_t kTooLong = static_cast<size_t>(-1);
+  size_t prepare_line(std::string_view raw, char* out, size_t most, std::string& scratch);
+
  private:
+  template <class CopyRun>
+  size_t expand_into(std::string_view raw, char* out, size_t most, CopyRun copy_run);
   std::string_view prepare_matching(std::string_view raw, bool line_end, std::string& out,
                                     bool controls);
   char shown(char ch) const;             // a byte as printed: itself or "#"

@@ -61,7 +61,8 @@ void load_source(Ctx& c, SourceFile& file) {
 // $include line that is followed. A line that fits the page width once prepared goes to
 // the listing channel in a run of such lines: a line without control codes straight
 // from the read buffer (lines that end in CR LF in one copy with their line ends, the
-// others with a CR LF put in place of theirs), any other line prepared on its own; then
+// others with a CR LF put in place of theirs), any other line prepared straight into the
+// channel's buffer; then
 // the run's lines are counted and paged as any other lines. A longer line is wrapped as
 // one text, on its own. Returns how many lines were listed; stops before the first
 // other line, or at the end of the file (the listing loop's end tests come next).
@@ -121,8 +122,32 @@ int list_whole_lines(Ctx& c, SourceFile& file) {
       const bool crlf_end = line.ends_with("\r\n");
       crlf = (crlf_end || file.lf_ends()) && !s.follow_includes;
       std::string_view text = line.substr(0, line.size() - (crlf_end ? 2 : 1));
-      if (controls)
+      if (controls) {
+        // Prepared straight into the listing channel's buffer, with its CR LF, when it
+        // fits the page width (and is not possibly an $include line); a longer line is
+        // prepared on its own, to be wrapped.
+        listing_write(c, unsent);
+        unsent = {};
+        bool include = false;
+        bool put = false;
+        listing_write_into(c, fits + 2 + LinePreparer::kWriteSlack, [&](char* out) {
+          const size_t n = LinePreparer(s.page_eject_code, bat_file)
+                               .prepare_line(text, out, fits, s.speed.line_buffer);
+          if (n == LinePreparer::kTooLong) return size_t{0};
+          include = may_be_include({out, n});
+          if (include) return size_t{0};
+          out[n] = '\r';
+          out[n + 1] = '\n';
+          put = true;
+          return n + 2;
+        });
+        if (include) break;
+        if (put) {
+          length += line.size();
+          continue;
+        }
         text = LinePreparer(s.page_eject_code, bat_file).prepare(text, true, s.speed.line_buffer);
+      }
       if (may_be_include(text)) break;
       if (text.size() > fits) {
         if (lines == 0) {
@@ -133,12 +158,6 @@ int list_whole_lines(Ctx& c, SourceFile& file) {
         break;
       }
       length += line.size();
-      if (controls) {
-        listing_write(c, unsent);
-        unsent = {};
-        listing_write_line(c, text);
-        continue;
-      }
       if (unsent.empty()) unsent = line.substr(0, 0);
       if (crlf_end) {
         unsent = {unsent.data(), unsent.size() + line.size()};

@@ -20,6 +20,12 @@ inline unsigned control_bits16(const char* p, __m128i also) {
   __m128i low = _mm_cmpeq_epi8(_mm_subs_epu8(bytes, _mm_set1_epi8(31)), _mm_setzero_si128());
   return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(low, _mm_cmpeq_epi8(bytes, also))));
 }
+// One bit for each of the sixteen bytes at p that is below 32.
+inline unsigned control_bits16(const char* p) {
+  __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  return static_cast<unsigned>(_mm_movemask_epi8(
+      _mm_cmpeq_epi8(_mm_subs_epu8(bytes, _mm_set1_epi8(31)), _mm_setzero_si128())));
+}
 #endif
 
 // One bit for each of the 64 bytes at p that is below 32 (bit k for p[k]).
