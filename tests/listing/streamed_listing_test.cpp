@@ -267,11 +267,12 @@ std::string listed(const Setting& set, const std::string& file, bool reference) 
     if (reference) {
       for (const std::string& line : test::source_lines(file, set.line_ends)) {
         listing.c.st.lines_read[1] += 1;
-        reference_list_line(listing.c, test::reference_prepare(line, set.eject, false));
+        reference_list_line(listing.c,
+                            test::reference_prepare(line, set.eject, set.extension == ".BAT"));
       }
     } else {
-      listing.m.write_file("SRC.BAS", file);
-      open_source(listing.c, "C:\\SRC.BAS", 1);
+      listing.m.write_file("SRC" + set.extension, file);
+      open_source(listing.c, "C:\\SRC" + set.extension, 1);
       do {
         EXPECT_FALSE(list_source_line(listing.c));
       } while (!source_at_end(listing.c, 1));
@@ -331,6 +332,37 @@ TEST(StreamedListing, PlainLinesAtEveryWidthMatchTheReference) {
                                         << (mode == LineEnds::dos ? "dos" : "unix"));
       std::string want = listed(set, file, true), have = listed(set, file, false);
       ASSERT_TRUE(have == want) << first_difference(have, want);
+    }
+  }
+}
+
+// Lines with tabs and control codes whose prepared form is one character shorter than
+// the page width, as long, or one longer (then wrapped), among plain lines: a tab's
+// blanks, a masked code or a batch file's form feed marker where the room ends.
+TEST(StreamedListing, PreparedLinesAroundTheWidthMatchTheReference) {
+  const std::string starts[] = {"\t", "\t\t", "ab\tcd\t", "x\fy", "\x1b\tz", "\f"};
+  for (int width : {40, 80, 96, 132, 255}) {
+    for (const char* extension : {".BAS", ".BAT"}) {
+      for (LineEnds mode : {LineEnds::dos, LineEnds::unix}) {
+        const Setting set{width, 60, "\f", extension, false, false, mode};
+        const std::string end = mode == LineEnds::dos ? "\r\n" : "\n";
+        std::string file;
+        for (const std::string& start : starts) {
+          const size_t prepared =
+              test::reference_prepare(start, "\f", set.extension == ".BAT").size();
+          for (int off : {-1, 0, 1}) {
+            const size_t w = static_cast<size_t>(width + off);
+            file += start + std::string(w - prepared, 'w') + end;
+            file += std::string(w - prepared, 'p') + start + end;
+            file += "PRINT" + end;
+          }
+        }
+        SCOPED_TRACE(::testing::Message()
+                     << "width " << width << ", " << extension << ", line ends "
+                     << (mode == LineEnds::dos ? "dos" : "unix"));
+        std::string want = listed(set, file, true), have = listed(set, file, false);
+        ASSERT_TRUE(have == want) << first_difference(have, want);
+      }
     }
   }
 }
