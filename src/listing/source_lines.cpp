@@ -62,10 +62,10 @@ void load_source(Ctx& c, SourceFile& file) {
 // the listing channel in a run of such lines: a line without control codes straight
 // from the read buffer (lines that end in CR LF in one copy with their line ends, the
 // others with a CR LF put in place of theirs), any other line prepared straight into the
-// channel's buffer; then
-// the run's lines are counted and paged as any other lines. A longer line is wrapped as
-// one text, on its own. Returns how many lines were listed; stops before the first
-// other line, or at the end of the file (the listing loop's end tests come next).
+// channel's buffer; then the run's lines are counted and paged as any other lines. A
+// longer line is wrapped as one text, on its own. Returns how many lines were listed;
+// stops before the first other line, or at the end of the file (the listing loop's end
+// tests come next).
 int list_whole_lines(Ctx& c, SourceFile& file) {
   RunState& s = c.st;
   // A page format code of a hand-edited file that begins with a printable byte may

@@ -65,7 +65,8 @@ class SourceFile {
   // After load() gave 0: the line that begins `from` bytes after the next one, with its
   // line end, when the buffer holds it whole and it has at most `most` characters before
   // its line end; empty otherwise. `controls` tells whether control codes (bytes below
-  // 32) other than its line end are in it. Nothing is passed over (pass_over).
+  // 32) other than its line end are in it. Nothing is passed over (pass_over). The
+  // buffer reads on for kCopySlack bytes at least past the line's end.
   std::string_view short_line(size_t from, size_t most, bool& controls) const {
     const char* bytes = buf_.data();
     const size_t at = pos_ + from;
