@@ -34,20 +34,25 @@ std::string prepared_in_pieces(const std::string& line, const std::vector<size_t
   return result;
 }
 
+// The bytes of a line between its tabs and codes.
+const std::string kPlain = "PRINT A$, B; C:REM x=1 \xB3\xC4";
+
+// The page format codes a line is prepared for, in ordinary and in batch files.
+struct PrepareSetting {
+  std::string eject;
+  bool batch;
+};
+const PrepareSetting kSettings[] = {{"\f", false},
+                                    {"", false},
+                                    {"\f", true},
+                                    {"\x1b"
+                                     "E",
+                                     true}};
+
 TEST(LinePreparer, PiecesMatchTheReferenceAroundEveryBlockEdge) {
   std::mt19937 rng(20270101);
-  const std::string plain = "PRINT A$, B; C:REM x=1 \xB3\xC4";
-  const struct {
-    std::string eject;
-    bool batch;
-  } settings[] = {{"\f", false},
-                  {"", false},
-                  {"\f", true},
-                  {"\x1b"
-                   "E",
-                   true}};
   std::string out;
-  for (const auto& set : settings) {
+  for (const auto& set : kSettings) {
     const std::string special[] = {"\t", "\t",     "\t", "\f", "\x1b", std::string(1, '\0'),
                                    "\n", set.eject};
     for (size_t length = 0; length <= 100; ++length) {
@@ -60,7 +65,7 @@ TEST(LinePreparer, PiecesMatchTheReferenceAroundEveryBlockEdge) {
           if (round < 4 ? i == (length * static_cast<size_t>(round)) / 4 : rng() % crowd == 0)
             line += special[rng() % std::size(special)];
           else
-            line += plain[rng() % plain.size()];
+            line += kPlain[rng() % kPlain.size()];
         }
         std::vector<size_t> cuts;
         if (!line.empty() && round % 3 != 0) {
@@ -83,27 +88,17 @@ TEST(LinePreparer, PiecesMatchTheReferenceAroundEveryBlockEdge) {
 // its slack; the bytes after the line (which it may read) never count.
 TEST(LinePreparer, WholeLineIntoABufferAtEveryBound) {
   std::mt19937 rng(20270102);
-  const std::string plain = "PRINT A$, B; C:REM x=1 \xB3\xC4";
   const std::string special[] = {"\t", "\t", "\f", "\x1b", std::string(1, '\0'), "\n"};
-  const struct {
-    std::string eject;
-    bool batch;
-  } settings[] = {{"\f", false},
-                  {"", false},
-                  {"\f", true},
-                  {"\x1b"
-                   "E",
-                   true}};
   constexpr char kGuard = '~';
   std::string scratch;
-  for (const auto& set : settings) {
+  for (const auto& set : kSettings) {
     for (size_t length = 0; length <= 80; ++length) {
       for (int round = 0; round < 6; ++round) {
         std::string line;
         for (size_t i = 0; i < length; ++i)
           line += rng() % (2 + static_cast<unsigned>(round) * 4) == 0
                       ? special[rng() % std::size(special)]
-                      : std::string(1, plain[rng() % plain.size()]);
+                      : std::string(1, kPlain[rng() % kPlain.size()]);
         const std::string want = test::reference_prepare(line, set.eject, set.batch);
         // The line followed by the sixteen bytes it may read: tabs, which would count.
         std::vector<char> raw(line.begin(), line.end());
