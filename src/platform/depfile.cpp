@@ -66,19 +66,7 @@ std::string write_file_replacing(const std::string& path, const std::string& tex
   std::string temporary;
   int fd = create_beside(path, temporary);
   if (fd < 0) return std::strerror(errno);
-  const char* data = text.data();
-  size_t left = text.size();
-  int error = 0;
-  while (left > 0 && error == 0) {
-    ssize_t n = ::write(fd, data, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      error = n < 0 ? errno : ENOSPC;
-    } else {
-      data += n;
-      left -= static_cast<size_t>(n);
-    }
-  }
+  int error = write_all(fd, text.data(), text.size()) ? 0 : errno;
   if (::close(fd) != 0 && error == 0) error = errno;
   if (error == 0 && ::rename(temporary.c_str(), path.c_str()) != 0) error = errno;
   if (error != 0) {

@@ -86,17 +86,7 @@ int SourceFile::read_head(size_t most, std::string& head) const {
 int SourceFile::read_instead(std::string_view text) {
   int fd = create_spool_file();
   if (fd < 0) return host_file_error(errno);
-  for (size_t done = 0; done < text.size();) {
-    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n > 0) {
-      done += static_cast<size_t>(n);
-    } else if (n < 0 && errno != EINTR) {
-      int error = host_file_error(errno);
-      ::close(fd);
-      return error;
-    }
-  }
-  if (::lseek(fd, 0, SEEK_SET) != 0) {
+  if (!write_all(fd, text.data(), text.size()) || ::lseek(fd, 0, SEEK_SET) != 0) {
     int error = host_file_error(errno);
     ::close(fd);
     return error;

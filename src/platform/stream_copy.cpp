@@ -16,25 +16,6 @@
 
 namespace stelvan {
 
-namespace {
-
-// Writes all of data; false with errno set when the file takes no more.
-bool write_all(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    ssize_t n = ::write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (n == 0) errno = ENOSPC;
-      return false;
-    }
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
-}  // namespace
-
 bool is_stream_path(const std::string& host_path) {
   struct stat st {};
   if (::stat(host_path.c_str(), &st) != 0) return false;

@@ -1,6 +1,7 @@
 // Files made fresh for a replacement or a spool: never an existing file, never through a
 // link, with the permissions a new file gets under the umask.
 #pragma once
+#include <cstddef>
 #include <string>
 
 namespace stelvan {
@@ -14,5 +15,8 @@ std::string temporary_folder();
 // An unnamed file in the temporary folder ($TMPDIR, else /tmp) that goes when it is
 // closed; the file descriptor, or -1 with errno set.
 int create_spool_file();
+// Writes all `size` bytes of data to the file; false with errno set (ENOSPC when the file
+// takes no more) when they could not all be written.
+bool write_all(int fd, const char* data, size_t size);
 
 }  // namespace stelvan
